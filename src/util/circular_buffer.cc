@@ -1,0 +1,116 @@
+#include "util/circular_buffer.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "util/check.h"
+
+int simulate_tail_drop = 1;
+
+struct circular_buffer_t {
+  cb_write_behavior_t write_behavior = CB_WRITE_BLOCK;
+  cb_read_behavior_t read_behavior = CB_READ_BLOCK;
+
+  std::mutex lock;
+  std::condition_variable cond_nonfull;
+  std::condition_variable cond_nonempty;
+  std::vector<void*> elems;
+  int size = 0;
+  int start = 0;
+  int count = 0;
+  unsigned dod_pkt_counter_ = 0;
+};
+
+namespace {
+
+constexpr unsigned SIMULATED_DROP_PERIOD = 10;
+
+using guard_t = std::unique_lock<std::mutex>;
+
+// The slot of the element that has `older` elements before it.
+void*& slot(circular_buffer_t& cb, int older) { return cb.elems[(cb.start + older) % cb.size]; }
+
+int put(circular_buffer_t& cb, void* elem, cb_write_behavior_t behavior) {
+  guard_t guard(cb.lock);
+  if (behavior == CB_WRITE_BLOCK) cb.cond_nonfull.wait(guard, [&] { return cb.count < cb.size; });
+  if (cb.count == cb.size) return 0;
+  slot(cb, cb.count) = elem;
+  ++cb.count;
+  if (cb.read_behavior == CB_READ_BLOCK) cb.cond_nonempty.notify_one();
+  return 1;
+}
+
+// The caller holds the lock.
+void* take(circular_buffer_t& cb) {
+  if (cb.count == 0) return nullptr;
+  void* elem = slot(cb, 0);
+  cb.start = (cb.start + 1) % cb.size;
+  --cb.count;
+  cb.cond_nonfull.notify_one();
+  return elem;
+}
+
+}  // namespace
+
+circular_buffer_ptr cb_init(int size, cb_write_behavior_t wb, cb_read_behavior_t rb) {
+  TSW_CHECK(size > 0);
+  circular_buffer_ptr cb(new circular_buffer_t);
+  cb->write_behavior = wb;
+  cb->read_behavior = rb;
+  cb->elems.resize(size);
+  cb->size = size;
+  return cb;
+}
+
+void cb_destroy(circular_buffer_t* cb) { delete cb; }
+
+int cb_write(circular_buffer_t& cb, void* elem) { return put(cb, elem, cb.write_behavior); }
+
+int cb_try_write(circular_buffer_t& cb, void* elem) { return put(cb, elem, CB_WRITE_DROP); }
+
+void* cb_read(circular_buffer_t& cb) {
+  guard_t guard(cb.lock);
+  if (cb.read_behavior == CB_READ_BLOCK) cb.cond_nonempty.wait(guard, [&] { return cb.count > 0; });
+  return take(cb);
+}
+
+void* cb_read_with_wait(circular_buffer_t& cb, std::optional<std::chrono::microseconds> timeout) {
+  guard_t guard(cb.lock);
+  if (cb.count == 0) {
+    if (timeout) {
+      cb.cond_nonempty.wait_for(guard, *timeout);
+    } else {
+      cb.cond_nonempty.wait(guard);
+    }
+  }
+  return take(cb);
+}
+
+int cb_count(circular_buffer_t& cb) {
+  const guard_t guard(cb.lock);
+  return cb.count;
+}
+
+int cb_empty(circular_buffer_t& cb) { return cb_count(cb) == 0; }
+
+void cb_resize(circular_buffer_t& cb, int new_size, cb_cleanup cb_cleanup_function) {
+  const guard_t guard(cb.lock);
+  TSW_CHECK(new_size > 0);
+  std::vector<void*> new_buffer(new_size);
+  const int kept = std::min<int>(cb.count, new_size);
+  for (int i = 0; i < kept; ++i) new_buffer[i] = slot(cb, i);
+  for (int i = kept; i < cb.count; ++i) cb_cleanup_function(slot(cb, i));
+  cb.elems = std::move(new_buffer);
+  cb.size = new_size;
+  cb.start = 0;
+  cb.count = kept;
+}
+
+int cb_qfull(circular_buffer_t& cb) {
+  if (!simulate_tail_drop) return 0;
+  const guard_t guard(cb.lock);
+  cb.dod_pkt_counter_ = (cb.dod_pkt_counter_ + 1) % SIMULATED_DROP_PERIOD;
+  return cb.dod_pkt_counter_ == 0;
+}
