@@ -5,7 +5,7 @@
 #include <thread>
 
 // Long enough for a sanitizer build on a loaded machine; only a failing test waits this long.
-inline constexpr std::chrono::seconds PATIENCE{60};
+inline constexpr std::chrono::seconds PATIENCE{30};
 
 // True as soon as `condition` holds, false if it does not within PATIENCE.
 template <typename Condition>
