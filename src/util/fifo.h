@@ -2,8 +2,15 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "util/circular_buffer.h"
+
+// A record on the heap, from its members in order.
+template <typename Record, typename... Members>
+std::unique_ptr<Record> make_record(Members&&... members) {
+  return std::unique_ptr<Record>(new Record{std::forward<Members>(members)...});
+}
 
 template <typename Record>
 class fifo_t {

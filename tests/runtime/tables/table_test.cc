@@ -1,0 +1,184 @@
+#include <map>
+#include <random>
+
+#include "runtime/tables/primitives.h"
+#include "runtime/tables/tables.h"
+#include "support/runtime_fixture.h"
+
+namespace {
+
+using testing::ElementsAre;
+
+constexpr uint32_t REFUSED = 0xffffffff;
+
+class Tables : public RuntimeFixture {
+ protected:
+  static uint32_t add_route(uint32_t prefix, uint16_t length, uint16_t port = 1) {
+    const p4_pd_tarpon_ipv4_lpm_match_spec_t match{prefix, length};
+    const p4_pd_tarpon_set_nhop_action_spec_t action{ip(10, 0, 0, 1), port};
+    p4_pd_entry_hdl_t handle = 12345;
+    const p4_pd_status_t status =
+        p4_pd_tarpon_ipv4_lpm_table_add_with_set_nhop(0, DEVICE, &match, &action, &handle);
+    EXPECT_EQ(status, handle == REFUSED ? 1u : 0u);
+    return handle;
+  }
+
+  // The handle that the key hits, or NO_ENTRY. The table that follows must have no action.
+  static int hit(table_t& table, uint32_t key) {
+    phv_data_t phv = phv_init(0, PIPELINE_TYPE_INGRESS);
+    phv.last_entry_hit = NO_ENTRY;
+    fields_set_value(phv, table.key_field, key);
+    table_apply(table, phv);
+    return phv.last_entry_hit;
+  }
+
+  static std::string description(uint32_t handle) {
+    char text[P4_PD_ENTRY_TEXT_SIZE] = "stale";
+    p4_pd_tarpon_ipv4_lpm_get_entry(0, 0, handle, text, sizeof text);
+    return text;
+  }
+};
+
+// Keys repeat often. Exact: the oldest entry of a key wins. Longest prefix: a new entry takes its
+// prefix over for good, and deleting the old one must not disturb it.
+TEST_F(Tables, BothKindsAgreeWithAModelUnderRandomChanges) {
+  rmt_log_level_set(P4_LOG_LEVEL_NONE);
+  for (const rmt_table_t id : {RMT_TABLE_forward, RMT_TABLE_ipv4_lpm}) {
+    table_t& table = tables_array[id];
+    const bool is_lpm = id == RMT_TABLE_ipv4_lpm;
+    struct row_t {
+      uint64_t prefix;
+      int width, age;
+      bool taken_over;
+    };
+    std::map<int, row_t> model;
+    std::mt19937 random(7);
+
+    for (int step = 0; step < 6000; ++step) {
+      const uint32_t key = random() & 0x81018103;
+      if (random() % 5 < 3) {
+        const int width = is_lpm ? random() % 33 : 32;
+        const uint64_t prefix = uint64_t{key} >> (32 - width);
+        int expected = 0;
+        while (model.contains(expected)) ++expected;
+        if (expected == table.max_size) expected = NO_ENTRY;
+
+        table_entry_t entry{.prefix_width = width};
+        store_big_endian(entry.key, key);
+        ASSERT_EQ(table_add_entry(table, entry), expected);
+        if (expected == NO_ENTRY) continue;
+        for (auto& [handle, row] : model) {
+          row.taken_over |= is_lpm && row.width == width && row.prefix == prefix;
+        }
+        model[expected] = {prefix, width, step, false};
+      } else {
+        const int handle = static_cast<int>(random() % (table.max_size + 2)) - 1;
+        ASSERT_EQ(table_delete_entry(table, handle), model.erase(handle) ? 0 : 1);
+      }
+
+      int best = NO_ENTRY;
+      for (const auto& [handle, row] : model) {
+        if (row.taken_over || row.prefix != uint64_t{key} >> (32 - row.width)) continue;
+        if (best == NO_ENTRY ||
+            std::pair(row.width, -row.age) > std::pair(model[best].width, -model[best].age)) {
+          best = handle;
+        }
+      }
+      ASSERT_EQ(hit(table, key), best) << table.name << " at step " << step;
+    }
+    tables_clean_all();
+  }
+}
+
+TEST_F(Tables, EachHoldsExactlyItsCapacityUntilCleaned) {
+  const int capacities[] = {32, 32, 1024, 1024, 1024, 512, 256};
+  table_t* table = &tables_array[RMT_TABLE_check_packet_from_intranet];
+  for (const int capacity : capacities) {
+    for (int i = 0; i < capacity; ++i) ASSERT_EQ(table_add_entry(*table, {}), i);
+    take_log();
+    EXPECT_EQ(table_add_entry(*table, {}), NO_ENTRY);
+    EXPECT_EQ(take_log(), table->name +
+                              (": adding entry\nTable full. " + std::to_string(capacity)) +
+                              " used entries, 0 dirty entries\n");
+    EXPECT_EQ(p4_pd_tarpon_tables_clean_all(0, DEVICE), 0u);
+    EXPECT_EQ(take_log(), "Cleaning all state (resetting all tables)\n");
+    EXPECT_EQ(hit(*table, 0), NO_ENTRY);
+    EXPECT_EQ(table_add_entry(*table, {}), 0);
+    ++table;
+  }
+}
+
+TEST_F(Tables, BadHandlesAndPrefixLengthsChangeNothing) {
+  EXPECT_EQ(add_route(0, 33), REFUSED);
+  EXPECT_EQ(add_route(0, 65535), REFUSED);
+  ASSERT_EQ(add_route(0, 32), 0u);
+  for (const int handle : {1, 1024, -1, INT32_MIN}) {
+    take_log();
+    EXPECT_EQ(p4_pd_tarpon_ipv4_lpm_table_modify_with__drop(0, 0, handle), REFUSED);
+    EXPECT_EQ(p4_pd_tarpon_ipv4_lpm_table_delete(0, 0, handle), 1u);
+    EXPECT_EQ(description(handle), "");
+    const std::string number = std::to_string(handle);
+    EXPECT_EQ(take_log(), "ipv4_lpm: modifying entry\nDeleting entry " + number +
+                              " in ipv4_lpm\nInvalid entry index " + number + " in ipv4_lpm\n");
+  }
+  EXPECT_EQ(hit(tables_array[RMT_TABLE_ipv4_lpm], 0), 0);
+}
+
+TEST_F(Tables, AreWalkedByHandleAndDescribedAsText) {
+  for (int i = 0; i < 8; ++i) add_route(ip(10, 1, 0, i), 8);
+  for (const int handle : {0, 1, 4, 5, 6}) p4_pd_tarpon_ipv4_lpm_table_delete(0, 0, handle);
+  int first = 0;
+  p4_pd_tarpon_ipv4_lpm_get_first_entry_handle(0, DEVICE, &first);
+  EXPECT_EQ(first, 2);
+  const auto after = [](int handle, int n) {
+    std::vector<int> slots(3, 99);
+    p4_pd_tarpon_ipv4_lpm_get_next_entry_handles(0, 0, handle, n, slots.data());
+    return slots;
+  };
+  EXPECT_THAT(after(2, 3), ElementsAre(3, 7, -1));
+  EXPECT_THAT(after(1, 2), ElementsAre(2, 3, 99));
+  EXPECT_THAT(after(-1, 3), ElementsAre(-1, -1, -1));
+  EXPECT_THAT(after(2, -1), ElementsAre(99, 99, 99));
+
+  const std::string key =
+      "\tkey:\n\t\tipv4_dstAddr: 0x0a010002 (10 1 0 2),\t\n\tprefix_length:\n\t\t8\n";
+  EXPECT_EQ(description(2), key +
+                                "\taction:\n\t\tset_nhop\n\taction data:\n\t\t"
+                                "nhop_ipv4: 0x0a000001 (10 0 0 1),\tport: 0x00000001 (0 0 0 1),\t");
+  EXPECT_EQ(p4_pd_tarpon_ipv4_lpm_table_modify_with__drop(0, 0, 2), 0u);
+  const std::string dropping = key + "\taction:\n\t\t_drop\n\taction data:\n\t\t";
+  EXPECT_EQ(description(2), dropping);
+
+  take_log();
+  tables_print_entries_ipv4_lpm();
+  EXPECT_THAT(take_log(), testing::StartsWith("PRINTING ENTRIES FOR TABLE ipv4_lpm\n\n"
+                                              "\n**********\nentry at index 2:\n" +
+                                              dropping + "\n**********\n\n\n**********\n"));
+  testing::internal::CaptureStdout();
+  tables_print(RMT_TABLE_ipv4_lpm);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Printing table ipv4_lpm\nentry at 2\nentry at 3\nentry at 7\n");
+  EXPECT_EQ(tables_get_action_id(RMT_TABLE_ipv4_lpm, action__drop), 1);
+}
+
+TEST(TextDeathTest, ATextThatDoesNotFitStopsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  char buffer[4];
+  text_writer_t text(buffer);
+  text.print("abc");
+  EXPECT_DEATH(text.print("d"), "bytes_output < max_entry_length");
+}
+
+TEST(Primitives, MaskAndAlignToTheRight) {
+  phv_data_t phv = phv_init(0, PIPELINE_TYPE_INGRESS);
+  fields_set_egress_spec(phv, 0x0f);
+  MODIFY_FIELD_GENERIC(phv, RMT_FIELD_INSTANCE_standard_metadata_egress_spec, 4, hex("99 ffffffa0"),
+                       hex("fffffff0"));
+  EXPECT_EQ(fields_get_egress_spec(phv), 0x1afu);
+
+  bytes_t bytes = hex("112233");
+  _MODIFY_FIELD_BYTE_BUF(bytes, hex("aabb"), hex("f0ff"));
+  EXPECT_EQ(bytes, hex("11a2bb"));
+}
+
+}  // namespace
