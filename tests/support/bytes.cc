@@ -12,6 +12,12 @@ bytes_t hex(std::string_view digits) {
   return bytes;
 }
 
+bytes_t text_bytes(std::string_view text, size_t size) {
+  bytes_t bytes(text.begin(), text.end());
+  if (bytes.size() < size) bytes.resize(size);
+  return bytes;
+}
+
 bytes_t operator+(bytes_t front, const bytes_t& back) {
   front.insert(front.end(), back.begin(), back.end());
   return front;

@@ -12,6 +12,9 @@ using mac_t = std::array<uint8_t, 6>;
 // "0a 0b0c" gives three bytes.
 bytes_t hex(std::string_view digits);
 
+// The bytes of a text, padded with zeros to at least `size`.
+bytes_t text_bytes(std::string_view text, size_t size = 0);
+
 bytes_t operator+(bytes_t front, const bytes_t& back);
 
 // The low `size` bytes of `value`, most significant first.
