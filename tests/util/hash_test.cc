@@ -14,8 +14,7 @@
 namespace {
 
 TEST(Hash, GivesThePublishedValues) {
-  const std::string_view text = "Four score and seven years ago";
-  const bytes_t key(text.begin(), text.end());
+  const bytes_t key = text_bytes("Four score and seven years ago");
   EXPECT_EQ(hashlittle({}, 0), 0xdeadbeef);
   EXPECT_EQ(hashlittle({}, 0xdeadbeef), 0xbd5b7dde);
   EXPECT_EQ(hashlittle(key, 0), 0x17770551u);
