@@ -10,6 +10,7 @@
 #include <exception>
 #include <shared_mutex>
 #include <thread>
+#include <vector>
 
 #include "netio/interface.h"
 #include "util/check.h"
@@ -21,6 +22,10 @@ std::atomic<netio_port_mgr_t*> g_port_mgr;
 namespace {
 
 constexpr int SELECT_TIMEOUT_MS = 100;
+
+// Asking the kernel which ports are ready costs more than a frame does, so one answer serves for
+// several cycles. A port that turns ready meanwhile joins after at most this many.
+constexpr int CYCLES_PER_WAIT = 8;
 
 struct netio_port_t {
   std::atomic<bool> in_use = false;
@@ -65,28 +70,35 @@ int with_port(netio_port_mgr_t& mgr, int port_num, Use use) {
   return port.netio ? use(port) : -1;
 }
 
-void deliver(netio_port_mgr_t& mgr, std::span<const epoll_event> ready) {
+// One cycle: a frame from each of the `ready` ports. Those that have none leave the list.
+void deliver(netio_port_mgr_t& mgr, std::vector<int>& ready) {
   const std::shared_lock guard(mgr.lock);
-  for (const epoll_event& event : ready) {
-    const int port_num = static_cast<int>(event.data.u32);
+  size_t still_ready = 0;
+  for (const int port_num : ready) {
     const netio_port_t& port = get_port(mgr, port_num);
     bytes_view_t frame;
     if (!port.netio || netio_interface_recv(*port.netio, frame) < 0) continue;
     if (const netio_packet_handler_t handler = mgr.packet_handler) handler(port_num, frame);
+    ready[still_ready++] = port_num;
   }
+  ready.resize(still_ready);
+}
+
+void wait_for_ports(const netio_port_mgr_t& mgr, std::vector<int>& ready) {
+  std::array<epoll_event, NETIO_PORT_COUNT> events;
+  const int count = epoll_wait(mgr.fds.get(), events.data(), events.size(), SELECT_TIMEOUT_MS);
+  TSW_CHECK(count >= 0 || errno == EINTR);
+  ready.clear();
+  for (int i = 0; i < count; ++i) ready.push_back(static_cast<int>(events[i].data.u32));
+  std::sort(ready.begin(), ready.end());
 }
 
 void run_select(const std::stop_token& stop, netio_port_mgr_t* mgr) {
   name_this_thread("select");
-  std::array<epoll_event, NETIO_PORT_COUNT> events;
+  std::vector<int> ready;
   while (!stop.stop_requested()) {
-    const int count = epoll_wait(mgr->fds.get(), events.data(), events.size(), SELECT_TIMEOUT_MS);
-    TSW_CHECK(count >= 0 || errno == EINTR);
-    if (count <= 0) continue;
-    const std::span ready(events.data(), count);
-    std::sort(ready.begin(), ready.end(),
-              [](const epoll_event& a, const epoll_event& b) { return a.data.u32 < b.data.u32; });
-    deliver(*mgr, ready);
+    wait_for_ports(*mgr, ready);
+    for (int cycle = 0; cycle < CYCLES_PER_WAIT && !ready.empty(); ++cycle) deliver(*mgr, ready);
   }
 }
 

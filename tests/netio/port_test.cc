@@ -136,18 +136,21 @@ TEST_F(Ports, ABlockedHandlerHoldsUpNeitherSendingNorLinkState) {
   EXPECT_EQ(detach.get(), 0);
 }
 
-TEST_F(Ports, EachCycleTakesOneFramePerPortInPortOrder) {
+TEST_F(Ports, ABusyPortSoonTakesTurnsWithAnother) {
   attach_both();
   received.shut(true);
   near.send(numbered(0));
   ASSERT_TRUE(eventually([] { return received.is_holding_someone_up(); }));
-  for (wire_t* wire : {&far, &far, &near, &near}) wire->send(numbered(0));
-  // The kernel may hand a frame over a moment after the send returns; a later one proves it has.
-  wire_t witness("veth0");
-  near.send(numbered(1));
-  ASSERT_TRUE(witness.receive());
+  for (int i = 0; i < 100; ++i) {
+    near.send(numbered(0));
+    far.send(numbered(0));
+  }
   received.shut(false);
-  for (const int port : {0, 0, 511, 0, 511, 0}) EXPECT_EQ(received.take().port, port);
+
+  int ahead = 0;
+  while (received.take().port == 0) ++ahead;
+  EXPECT_LT(ahead, 20);
+  for (int i = 0; i < 50; ++i) ASSERT_EQ(received.take().port, i % 2 == 0 ? 0 : 511);
 }
 
 TEST_F(Ports, ALinkThatGoesDownOrAwayLeavesTheOthersWorking) {
