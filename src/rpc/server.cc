@@ -1,5 +1,6 @@
 #include "rpc/server.h"
 
+#include <sys/socket.h>
 #include <thrift/processor/TMultiplexedProcessor.h>
 #include <thrift/server/TThreadedServer.h>
 #include <thrift/transport/TServerSocket.h>
@@ -42,12 +43,19 @@ class persistent_server_socket_t : public transport::TServerSocket {
   }
 };
 
+// Left to itself Thrift listens on IPv4 alone. Given "::", it takes IPv4 connections there too.
+const char* every_local_address() {
+  const bool has_ipv6 = static_cast<bool>(unique_fd(socket(AF_INET6, SOCK_STREAM, 0)));
+  return has_ipv6 ? "::" : "0.0.0.0";
+}
+
 [[noreturn]] void rpc_server_thread(int port) {
   std::string reason = "it stopped serving";
   try {
     // Not destroyed on the way out, which would wait for every connection to end.
     auto& server = never_destroyed<server::TThreadedServer>(
-        make_rpc_processor(), std::make_shared<persistent_server_socket_t>(port),
+        make_rpc_processor(),
+        std::make_shared<persistent_server_socket_t>(every_local_address(), port),
         rpc_transport_factory(), rpc_protocol_factory(),
         std::make_shared<concurrency::ThreadFactory>(/*detached=*/true));
     server.setConcurrentClientLimit(MAX_CONNECTIONS);
@@ -81,3 +89,13 @@ int start_p4_pd_rpc_server(int port) try {
 } catch (const std::system_error&) {
   return -1;
 }
+
+#ifdef __SANITIZE_THREAD__
+// The sanitizer cannot see the reference counts inside Thrift's library, so it reports whichever
+// thread frees the objects of a finished connection. No handler runs under these functions.
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:apache::thrift::server::TServerFramework::serve\n"
+         "race:apache::thrift::server::TServerFramework::disposeConnectedClient\n"
+         "race:apache::thrift::concurrency::Monitor::~Monitor\n";
+}
+#endif

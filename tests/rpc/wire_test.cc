@@ -92,6 +92,11 @@ TEST_F(Wire, RequestsAndRepliesHaveTheirFixedBytes) {
   }
 }
 
+TEST_F(Wire, TheServerListensOnIpv6Too) {
+  if (access("/proc/sys/net/ipv6", F_OK) != 0) GTEST_SKIP() << "this kernel has no IPv6";
+  EXPECT_EQ(rpc_connection_t("::1", RPC_DEFAULT_PORT).conn_mgr.verify_txn(0), 0);
+}
+
 TEST_F(Wire, RefusedCallsLeaveTheConnectionUsable) {
   tcp_t peer(RPC_DEFAULT_PORT);
   for (const std::string service : {"tarpon", "conn_mgr", "devport_mgr", "mc"}) {
