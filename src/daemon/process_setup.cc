@@ -20,6 +20,12 @@ constexpr rlim_t DESCRIPTORS_WANTED = 4096;
 constexpr size_t OUTPUT_BUFFER_SIZE = size_t{64} * 1024;
 constexpr std::chrono::milliseconds OUTPUT_FLUSH_INTERVAL{200};
 
+// On a thread of its own, where the clean-up cannot interrupt an allocation or a write.
+void clean_up_on_signal(const sigset_t& signals) {
+  int number = 0;
+  if (sigwait(&signals, &number) == 0) process_exit_by_signal(number);
+}
+
 void handle_signals() {
   // A reader of the log that goes away is no reason to stop switching.
   signal(SIGPIPE, SIG_IGN);
@@ -32,10 +38,7 @@ void handle_signals() {
     if (inherited.sa_handler != SIG_IGN) sigaddset(&signals, number);
   }
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  start_thread("signals", [signals] {
-    int number = 0;
-    if (sigwait(&signals, &number) == 0) process_exit_by_signal(number);
-  });
+  start_thread("signals", [signals] { clean_up_on_signal(signals); });
 }
 
 void buffer_output() {

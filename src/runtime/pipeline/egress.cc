@@ -68,11 +68,15 @@ void process_egress(egress_pipeline_t& pipeline, egress_pkt_t& record) {
   }
 }
 
+[[noreturn]] void processing_loop_egress(egress_pipeline_t& pipeline) {
+  while (true) process_egress(pipeline, *pipeline_dequeue(pipeline));
+}
+
 egress_pipeline_t* pipeline_create(int id) {
   auto& pipeline = never_destroyed<egress_pipeline_t>(
       "egress", read_atomic_int(EGRESS_CB_SIZE), tables_apply_send_frame,
       phv_init(id + PIPELINE_COUNT, PIPELINE_TYPE_EGRESS));
-  pipeline_start(pipeline, id, process_egress);
+  pipeline_start(pipeline, id, processing_loop_egress);
   return &pipeline;
 }
 

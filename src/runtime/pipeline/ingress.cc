@@ -75,10 +75,14 @@ void process_ingress(ingress_pipeline_t& pipeline, ingress_pkt_t& record) {
                   {received.instance_type, std::move(frame), received.pkt_id});
 }
 
+[[noreturn]] void processing_loop_ingress(ingress_pipeline_t& pipeline) {
+  while (true) process_ingress(pipeline, *pipeline_dequeue(pipeline));
+}
+
 ingress_pipeline_t* pipeline_create(int id) {
   auto& pipeline = never_destroyed<ingress_pipeline_t>("ingress", FIFO_SLOTS, nullptr,
                                                        phv_init(id, PIPELINE_TYPE_INGRESS));
-  pipeline_start(pipeline, id, process_ingress);
+  pipeline_start(pipeline, id, processing_loop_ingress);
   return &pipeline;
 }
 

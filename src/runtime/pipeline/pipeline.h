@@ -39,19 +39,21 @@ pipeline_t<Record>& pipeline_of_port(const pipeline_array_t<Record>& pipelines, 
   return *pipelines[static_cast<unsigned>(port) % PIPELINE_COUNT];
 }
 
-// Starts the pipeline's thread, which resets the vector for each record and then calls `process`.
+// Starts the pipeline's thread.
 template <typename Record>
-void pipeline_start(pipeline_t<Record>& pipeline, int index,
-                    void (*process)(pipeline_t<Record>&, Record&)) {
-  start_thread(pipeline.name + ("-" + std::to_string(index)), [&pipeline, process] {
-    while (true) {
-      const std::unique_ptr<Record> record = pipeline.cb_in.read();
-      RMT_LOG(TRACE, "%s_pipeline: packet dequeued\n", pipeline.name);
-      phv_clean(pipeline.phv);
-      pipeline.phv.packet_id = record->pkt.pkt_id;
-      process(pipeline, *record);
-    }
-  });
+void pipeline_start(pipeline_t<Record>& pipeline, int index, void (*loop)(pipeline_t<Record>&)) {
+  start_thread(pipeline.name + ("-" + std::to_string(index)),
+               [&pipeline, loop] { loop(pipeline); });
+}
+
+// Waits for the next record, and resets the vector for it.
+template <typename Record>
+std::unique_ptr<Record> pipeline_dequeue(pipeline_t<Record>& pipeline) {
+  std::unique_ptr<Record> record = pipeline.cb_in.read();
+  RMT_LOG(TRACE, "%s_pipeline: packet dequeued\n", pipeline.name);
+  phv_clean(pipeline.phv);
+  pipeline.phv.packet_id = record->pkt.pkt_id;
+  return record;
 }
 
 // A packet that moves forward waits for room. One that goes back to its own or an earlier stage

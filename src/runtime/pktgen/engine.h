@@ -104,12 +104,17 @@ void pktgen_stop(unsigned pipe_id);
 
 // The caller of everything below holds the pipe's mutex.
 
+// Zero when the application has this trigger type. Several types can share a bucket.
+inline int pg_type_cmp(p4_pd_pktgen_trigger_type_e type, const pg_app_t& app) {
+  return app.cfg.trigger_type != type;
+}
+
 template <typename Visit>
 void for_each_enabled_app(const pg_gbl_cfg& pipe, p4_pd_pktgen_trigger_type_e type, Visit visit) {
   for (util_node* node = util_hashlin_bucket(pipe.g_type_hash, util_inthash_u32(type)); node;
        node = node->next) {
     pg_app_t& app = *static_cast<pg_app_t*>(node->data);
-    if (app.cfg.trigger_type == type && app.is_en) visit(app);
+    if (pg_type_cmp(type, app) == 0 && app.is_en) visit(app);
   }
 }
 

@@ -9,12 +9,14 @@
     return table_read_counters(tables_array[RMT_TABLE_##table]).counter_##outcome##_##unit; \
   }
 
-// As in tables_apply_forward, tables_add_entry_forward and tables_forward_get_entry_string.
+// As in forward_entry_t, tables_apply_forward, tables_add_entry_forward and
+// tables_forward_get_entry_string.
 #define DEFINE_TABLE_OPERATIONS(table, ...)                                                    \
+  using table##_entry_t = table_entry_t;                                                       \
   inline void tables_apply_##table(phv_data_t& phv) {                                          \
     table_apply(tables_array[RMT_TABLE_##table], phv);                                         \
   }                                                                                            \
-  inline int tables_add_entry_##table(const table_entry_t& entry) {                            \
+  inline int tables_add_entry_##table(const table##_entry_t& entry) {                          \
     return table_add_entry(tables_array[RMT_TABLE_##table], entry);                            \
   }                                                                                            \
   inline int tables_delete_entry_##table(int entry_index) {                                    \
