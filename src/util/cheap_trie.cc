@@ -56,6 +56,7 @@ namespace {
 
 bytes_view_t whole_bytes(const cheap_trie_t& trie, bytes_view_t prefix, int width) {
   TSW_CHECK(width >= 0 && width <= 8 * trie.key_width_bytes);
+  TSW_CHECK(prefix.size() * 8 >= static_cast<size_t>(width));
   return prefix.first(width / 8);
 }
 
@@ -72,6 +73,7 @@ node_t* find_node(const cheap_trie_t& trie, bytes_view_t prefix, int width) {
 
 cheap_trie_ptr cheap_trie_create(int key_width_bytes) {
   TSW_CHECK(key_width_bytes <= 64);
+  TSW_CHECK(key_width_bytes >= 0);
   return cheap_trie_ptr(new cheap_trie_t{std::make_unique<node_t>(), key_width_bytes});
 }
 
@@ -115,6 +117,7 @@ void* cheap_trie_delete(cheap_trie_t& trie, bytes_view_t prefix, int width) {
 }
 
 void* cheap_trie_get(const cheap_trie_t& trie, bytes_view_t key) {
+  TSW_CHECK(key.size() >= static_cast<size_t>(trie.key_width_bytes));
   void* best = nullptr;
   node_t* node = trie.root.get();
   for (const uint8_t byte : key.first(trie.key_width_bytes)) {

@@ -3,15 +3,29 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 #include "util/check.h"
 
 int simulate_tail_drop = 1;
 
 constexpr size_t CACHE_LINE_PAIR = 128;  // Processors fetch lines in pairs.
+
+namespace {
+
+void free_slots(void** slots) { std::free(slots); }
+
+// Zeroed by the allocator, so that a large queue costs no memory until it fills. The process stops
+// when there is no memory for them.
+owned<void*, free_slots> allocate_slots(int size) {
+  void** const new_buffer = static_cast<void**>(std::calloc(size, sizeof(void*)));
+  if (new_buffer == nullptr) check_failed("new_buffer != ((void *)0)", __FILE__, __LINE__);
+  return owned<void*, free_slots>(new_buffer);
+}
+
+}  // namespace
 
 struct circular_buffer_t {
   cb_write_behavior_t write_behavior = CB_WRITE_BLOCK;
@@ -20,11 +34,11 @@ struct circular_buffer_t {
   std::mutex lock;
   std::condition_variable cond_nonfull;
   std::condition_variable cond_nonempty;
-  std::vector<void*> elems;
+  owned<void*, free_slots> elems;
   int start = 0;
   int size = 0;
   int count = 0;
-  unsigned dod_pkt_counter_ = 0;
+  int dod_pkt_counter_ = 0;  // Calls of cb_qfull, modulo its period so that it never overflows.
 
   // What a spinning thread watches in place of the members above, whose cache lines it would keep
   // pulling away from the holder of the lock. Written under the lock.
@@ -34,7 +48,7 @@ struct circular_buffer_t {
 
 namespace {
 
-constexpr unsigned SIMULATED_DROP_PERIOD = 10;
+constexpr int SIMULATED_DROP_PERIOD = 10;
 
 // Longer than a packet takes through the switch when every thread on its way has to be woken.
 constexpr std::chrono::microseconds SPIN_LIMIT{100};
@@ -59,7 +73,9 @@ guard_t lock_when(circular_buffer_t& cb, std::condition_variable& changed, Ready
 }
 
 // The slot of the element that has `older` elements before it.
-void*& slot(circular_buffer_t& cb, int older) { return cb.elems[(cb.start + older) % cb.size]; }
+void*& slot(circular_buffer_t& cb, int older) {
+  return cb.elems.get()[(cb.start + older) % cb.size];
+}
 
 void set_count(circular_buffer_t& cb, int count) {
   const auto update = [](std::atomic<bool>& flag, bool value) {
@@ -97,7 +113,7 @@ circular_buffer_ptr cb_init(int size, cb_write_behavior_t wb, cb_read_behavior_t
   circular_buffer_ptr cb(new circular_buffer_t);
   cb->write_behavior = wb;
   cb->read_behavior = rb;
-  cb->elems.resize(size);
+  cb->elems = allocate_slots(size);
   cb->size = size;
   return cb;
 }
@@ -136,9 +152,9 @@ int cb_empty(circular_buffer_t& cb) { return cb_count(cb) == 0; }
 void cb_resize(circular_buffer_t& cb, int new_size, cb_cleanup cb_cleanup_function) {
   const guard_t guard(cb.lock);
   TSW_CHECK(new_size > 0);
-  std::vector<void*> new_buffer(new_size);
+  owned<void*, free_slots> new_buffer = allocate_slots(new_size);
   const int kept = std::min(cb.count, new_size);
-  for (int i = 0; i < kept; ++i) new_buffer[i] = slot(cb, i);
+  for (int i = 0; i < kept; ++i) new_buffer.get()[i] = slot(cb, i);
   for (int i = kept; i < cb.count; ++i) cb_cleanup_function(slot(cb, i));
   cb.elems = std::move(new_buffer);
   cb.size = new_size;

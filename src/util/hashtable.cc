@@ -1,7 +1,8 @@
 #include "util/hashtable.h"
 
 #include <algorithm>
-#include <bit>
+
+#include "util/check.h"
 
 namespace {
 
@@ -13,10 +14,15 @@ util_list& bucket_of(util_hashtable& table, util_hash_t hash) {
 
 }  // namespace
 
-uint32_t util_roundup_pow2_u32(uint32_t value) { return std::bit_ceil(value); }
+uint32_t util_roundup_pow2_u32(uint32_t value) {
+  --value;
+  for (const int shift : {1, 2, 4, 8, 16}) value |= value >> shift;
+  return value + 1;
+}
 
 void util_hashtable_init(util_hashtable& table, util_count_t bucket_max) {
   table.bucket_max = util_roundup_pow2_u32(std::max(bucket_max, MIN_BUCKETS));
+  TSW_CHECK(table.bucket_max != 0);  // More than 2^31 buckets were asked for.
   table.bucket_mask = table.bucket_max - 1;
   util_hashtable_empty(table);
 }

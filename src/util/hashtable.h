@@ -16,6 +16,7 @@ struct util_hashtable {
   util_count_t count = 0;
 };
 
+// The smallest power of two not below `value`; 0 for 0 and for values above 2^31.
 uint32_t util_roundup_pow2_u32(uint32_t value);
 
 // `bucket_max` is rounded up to a power of two, and to at least 16.

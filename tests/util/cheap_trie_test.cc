@@ -64,8 +64,13 @@ TEST(CheapTrie, PrintsLongestPrefixesFirstThenChildren) {
             "pref_num 3, branch_num 0\n130 / 15\n128 / 9\n/ 8\n");
 }
 
-TEST(CheapTrieDeathTest, KeysAreAtMost64Bytes) {
+TEST(CheapTrieDeathTest, RefusesWidthsBeyondTheKey) {
   EXPECT_DEATH(cheap_trie_create(65), "key_width_bytes <= 64");
+  const cheap_trie_ptr trie = cheap_trie_create(4);
+  int data = 0;
+  EXPECT_DEATH(cheap_trie_insert(*trie, hex("0a000000"), 33, &data), "width <= 8");
+  EXPECT_DEATH(cheap_trie_insert(*trie, hex("0a00"), 17, &data), "prefix.size");
+  EXPECT_DEATH(cheap_trie_get(*trie, hex("0a0000")), "key.size");
 }
 
 }  // namespace

@@ -45,6 +45,11 @@ TEST(CircularBuffer, ReadWithWaitEndsAtTheTimeoutOrAtAWrite) {
     cb_write(*cb, &elements[0]);
     EXPECT_EQ(reader.get(), &elements[0]);
   }
+
+  // A stored element is taken without a wait, whatever the read behaviour.
+  const auto returning = cb_init(1, CB_WRITE_BLOCK, CB_READ_RETURN);
+  cb_write(*returning, &elements[1]);
+  EXPECT_EQ(cb_read_with_wait(*returning, 1h), &elements[1]);
 }
 
 TEST(CircularBuffer, ResizeKeepsTheOldestAndCleansUpTheRest) {

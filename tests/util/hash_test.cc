@@ -187,11 +187,44 @@ TEST(Hashtable, AgreesWithAMultimap) {
 }
 
 TEST(Hashtable, RoundsItsBucketsUp) {
-  for (const auto& [asked, given] : {std::pair(0u, 16u), {16, 16}, {17, 32}, {256, 256}}) {
+  for (const auto& [asked, given] :
+       {std::pair(0u, 16u), {1, 16}, {15, 16}, {16, 16}, {17, 32}, {100, 128}, {256, 256}}) {
     util_hashtable table;
     util_hashtable_init(table, asked);
     EXPECT_EQ(table.bucket_max, given) << asked;
   }
+  for (const auto& [value, rounded] :
+       {std::pair(0u, 0u), {1, 1}, {3, 4}, {1u << 31, 1u << 31}, {(1u << 31) + 1, 0}}) {
+    EXPECT_EQ(util_roundup_pow2_u32(value), rounded) << value;
+  }
+}
+
+int accept_any(const void*, const void*) { return 0; }
+
+// With a comparison that accepts everything, only the full hash tells apart the nodes of a bucket.
+TEST(HashTables, TellApartHashesThatShareABucket) {
+  constexpr util_hash_t LOW = 5, HIGH = LOW + (1u << 20), ABSENT = LOW + (1u << 21);
+  item_t lin_items[2], fixed_items[2];
+  util_hashlin lin;
+  util_hashlin_init(lin);
+  util_hashtable fixed;
+  util_hashtable_init(fixed, 16);
+  for (int i = 0; i < 2; ++i) {
+    util_hashlin_insert(lin, lin_items[i].node, &lin_items[i], i == 0 ? LOW : HIGH);
+    util_hashtable_insert(fixed, fixed_items[i].node, &fixed_items[i], i == 0 ? LOW : HIGH);
+  }
+
+  EXPECT_EQ(util_hashlin_search(lin, accept_any, nullptr, HIGH), &lin_items[1]);
+  EXPECT_EQ(util_hashlin_remove(lin, accept_any, nullptr, ABSENT), nullptr);
+  EXPECT_EQ(util_hashlin_remove(lin, accept_any, nullptr, HIGH), &lin_items[1]);
+  EXPECT_EQ(util_hashlin_search(lin, accept_any, nullptr, HIGH), nullptr);
+  EXPECT_EQ(lin.count, 1u);
+
+  EXPECT_EQ(util_hashtable_remove(fixed, accept_any, nullptr, ABSENT), nullptr);
+  EXPECT_EQ(util_hashtable_remove(fixed, accept_any, nullptr, HIGH), &fixed_items[1]);
+  EXPECT_EQ(util_hashtable_remove(fixed, accept_any, nullptr, HIGH), nullptr);
+  EXPECT_EQ(util_hashtable_count(fixed), 1u);
+  util_hashlin_done(lin);
 }
 
 }  // namespace
