@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <future>
+#include <sstream>
 
 #include "netio/interface.h"
 #include "support/inbox.h"
@@ -17,6 +18,29 @@ using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
 inbox_t<port_frame_t> received;
+
+// The processor time that the select thread has used so far, in clock ticks.
+long select_thread_ticks() {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    if (read_file(task.path() / "comm") != "select\n") continue;
+    // The name has no blanks, so the times are the 14th and 15th fields.
+    std::istringstream stat(read_file(task.path() / "stat"));
+    std::string field;
+    for (int i = 1; i < 14; ++i) stat >> field;
+    long user = 0, system = 0;
+    stat >> user >> system;
+    return user + system;
+  }
+  throw std::runtime_error("no select thread");
+}
+
+// A thread that spins on a descriptor uses most of the time it waits here; an idle one none.
+void expect_select_thread_idle() {
+  const long ticks_per_second = sysconf(_SC_CLK_TCK);
+  const long before = select_thread_ticks();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_LT(select_thread_ticks() - before, ticks_per_second / 10);
+}
 
 bytes_t numbered(int number) {
   return ipv4_frame_t{.id = static_cast<uint16_t>(number), .payload = bytes_t(26 + number % 900)}
@@ -158,6 +182,7 @@ TEST_F(Ports, ALinkThatGoesDownOrAwayLeavesTheOthersWorking) {
   set_link("veth0", false);
   EXPECT_EQ(link_state(0), 0);
   expect_both_ways(511, far);
+  expect_select_thread_idle();
 
   set_link("veth0", true);
   set_link("veth1", true);
@@ -169,6 +194,7 @@ TEST_F(Ports, ALinkThatGoesDownOrAwayLeavesTheOthersWorking) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(link_state(0), -1);
   EXPECT_EQ(GetCapturedStderr(), "open: No such file or directory\n");
   expect_both_ways(511, far);
+  expect_select_thread_idle();
 }
 
 TEST_F(Ports, DetachIsSafeAgainstTrafficAndQueries) {

@@ -1,5 +1,6 @@
 // With empty tables, every generated frame comes out unchanged on port 0.
 
+#include "runtime/pktgen/engine.h"
 #include "support/runtime_fixture.h"
 
 namespace {
@@ -115,6 +116,36 @@ TEST_F(Generator, APeriodicApplicationRepeatsUntilDisabled) {
   start({});
   ASSERT_TRUE(eventually_logs("Done\n"));
   EXPECT_THAT(drained(), ElementsAre(hex("1a 000000 0000")));
+}
+
+TEST_F(Generator, APauseCountsWholeSecondsToo) {
+  const auto enabled = std::chrono::steady_clock::now();
+  start({.trigger_type = PERIODIC, .timer_nanosec = 1'500'000'000});
+  next_frame();
+  next_frame();
+  EXPECT_GE(std::chrono::steady_clock::now() - enabled, std::chrono::milliseconds(1500));
+}
+
+// Counting out such gaps takes billions of passes, so the steps start near their end.
+TEST(GeneratorSteps, GapsOfTwoToThe31StepsAndMoreAreCountedOut) {
+  for (const uint32_t gap : {uint32_t{1} << 31, LONGEST}) {
+    SCOPED_TRACE(gap);
+    pg_app_t app;
+    app.cfg = {.batch_count = 1, .packets_per_batch = 1, .ibg = gap, .ipg = gap};
+    app.pkt_buffer.assign(PKTGEN_HEADER_SIZE, 0);
+    pg_trigger_t trigger{
+        .st_gen = pg_gen_t{.curr_pkt_clk = gap - int64_t{1}, .curr_batch_clk = gap - int64_t{1}}};
+    const auto step = [&] {
+      const pg_step_t done = gen_packets(0, app, trigger);
+      EXPECT_EQ(done.pause.count(), 0);
+      return std::pair(done.ingress_port.has_value(), done.run_complete);
+    };
+    EXPECT_EQ(step(), std::pair(false, false));
+    EXPECT_EQ(trigger.st_gen->curr_pkt_clk, gap);
+    EXPECT_EQ(step(), std::pair(true, false)) << "the packet, and then the end of the gap";
+    EXPECT_EQ(step(), std::pair(false, true));
+    EXPECT_EQ(std::pair(app.counters.batch_cnt, app.counters.pkt_cnt), std::pair(1ul, 1ul));
+  }
 }
 
 // Each round would take the longest pause, over four seconds, if a call had to wait for it; the
