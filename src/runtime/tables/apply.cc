@@ -48,12 +48,12 @@ outcome_t match_and_act(table_t& table, const table_key_t& key, phv_data_t& phv)
   }
 
   RMT_LOG(TRACE, "table miss, applying default action\n");
-  if (table.default_action_id == NO_ACTION) {
+  if (table.default_action_id < 0) {
     RMT_LOG(WARN, "no default action, doing nothing\n");
-  } else {
-    phv.last_entry_hit = NO_ENTRY;
-    table.actions[table.default_action_id](phv, table.default_action_data);
+    return {.hit = false, .action_id = NO_ACTION};
   }
+  phv.last_entry_hit = NO_ENTRY;
+  table.actions[table.default_action_id](phv, table.default_action_data);
   return {.hit = false, .action_id = table.default_action_id};
 }
 
