@@ -181,6 +181,9 @@ TEST_F(Ports, ALinkThatGoesDownOrAwayLeavesTheOthersWorking) {
   attach_both();
   set_link("veth0", false);
   EXPECT_EQ(link_state(0), 0);
+  CaptureStderr();
+  EXPECT_EQ(netio_port_send(mgr, 0, numbered(1)), -1);
+  EXPECT_EQ(GetCapturedStderr(), "netio_interface_send: send: Network is down\n");
   expect_both_ways(511, far);
   expect_select_thread_idle();
 
@@ -192,7 +195,10 @@ TEST_F(Ports, ALinkThatGoesDownOrAwayLeavesTheOthersWorking) {
   run_shell("ip link del veth0");
   CaptureStderr();
   for (int i = 0; i < 3; ++i) EXPECT_EQ(link_state(0), -1);
-  EXPECT_EQ(GetCapturedStderr(), "open: No such file or directory\n");
+  EXPECT_EQ(netio_port_send(mgr, 0, numbered(1)), -1);
+  EXPECT_EQ(
+      GetCapturedStderr(),
+      "open: No such file or directory\nnetio_interface_send: send: No such device or address\n");
   expect_both_ways(511, far);
   expect_select_thread_idle();
 }
