@@ -2,7 +2,11 @@
 
 #include <thrift/transport/TBufferTransports.h>
 
+#include <functional>
+#include <sstream>
+
 #include "rpc/server_fixture.h"
+#include "support/child.h"
 
 namespace {
 
@@ -143,6 +147,101 @@ TEST_F(Wire, AnUnreadableRequestEndsOnlyItsOwnConnection) {
                 message(REPLY, "init", hex("00")));
   EXPECT_EQ(rpc->conn_mgr.client_init(0), 0);
   rpc->conn_mgr.cleanup();
+}
+
+// A controller in Python, with what Thrift's compiler makes of our IDL for Python.
+std::string python_client(const std::string& mode) {
+  child_t python({"env", "PYTHONPATH=" TSW_IDL_PYTHON_DIR, "/usr/bin/python3",
+                  TSW_SOURCE_DIR "/tests/rpc/python_client.py", mode});
+  EXPECT_EQ(python.wait(), 0) << python.err();
+  return python.out();
+}
+
+TEST(PythonClient, WritesTheBytesThatOurClientWrites) {
+  using namespace p4_pd_rpc;
+  using namespace res_pd_rpc;
+  using apache::thrift::transport::TMemoryBuffer;
+  const auto target = [](int32_t device, int16_t pipe) {
+    DevTarget_t target;
+    target.__set_dev_id(device);
+    target.__set_dev_pipe_id(pipe);
+    return target;
+  };
+  tarpon_ipv4_lpm_match_spec_t route;
+  route.__set_ipv4_dstAddr(ip(10, 0, 0, 0));
+  route.__set_ipv4_dstAddr_prefix_length(8);
+  tarpon_set_nhop_action_spec_t nhop;
+  nhop.__set_action_nhop_ipv4(ip(192, 168, 0, 1));
+  nhop.__set_action_port(3);
+  tarpon_forward_match_spec_t nhop_key;
+  nhop_key.__set_routing_metadata_nhop_ipv4(ip(10, 0, 0, 1));
+  tarpon_set_dmac_action_spec_t dmac;
+  dmac.__set_action_dmac(std::string("\0\1\2\3\4\5\6", 7));
+  PktGenAppCfg_t cfg;
+  cfg.__set_trigger_type(PktGenTriggerType_t::PORT_DOWN);
+  int32_t* const fields[] = {
+      &cfg.batch_count,  &cfg.pkt_count,     &cfg.pattern_key, &cfg.pattern_msk, &cfg.timer,
+      &cfg.ibg,          &cfg.ibg_jitter,    &cfg.ipg,         &cfg.ipg_jitter,  &cfg.src_port,
+      &cfg.src_port_inc, &cfg.buffer_offset, &cfg.length};
+  for (int value = 3; int32_t * field : fields) *field = value++;
+
+  // In the order of the calls in python_client.py.
+  const std::function<void(rpc_connection_t&)> calls[] = {
+      [&](auto& rpc) {
+        rpc.tarpon.send_ipv4_lpm_table_add_with_set_nhop(-1, target(1, -2), route, nhop);
+      },
+      [&](auto& rpc) {
+        rpc.tarpon.send_forward_table_add_with_set_dmac(0, target(0, 0), nhop_key, dmac);
+      },
+      [](auto& rpc) { rpc.tarpon.send_send_frame_table_modify_with__drop(7, -1, 3); },
+      [](auto& rpc) { rpc.tarpon.send_ipv4_lpm_get_next_entry_handles(0, 0, -1, 1024); },
+      [](auto& rpc) { rpc.tarpon.send_ipv4_lpm_get_entry(0, 0, 1, true); },
+      [](auto& rpc) { rpc.tarpon.send_mirroring_mapping_add(5, 3); },
+      [](auto& rpc) { rpc.tarpon.send_set_learning_timeout(1, 0, 2000); },
+      [](auto& rpc) { rpc.conn_mgr.send_echo("h\xc3\xa9"); },
+      [](auto& rpc) { rpc.conn_mgr.send_init(); },
+      [](auto& rpc) { rpc.conn_mgr.send_begin_txn(1, true, false); },
+      [](auto& rpc) { rpc.conn_mgr.send_rmt_log_level_set(static_cast<P4LogLevel_t::type>(9)); },
+      [&](auto& rpc) { rpc.conn_mgr.send_pktgen_cfg_app(0, target(0, 1), 2, cfg); },
+      [&](auto& rpc) {
+        rpc.conn_mgr.send_pktgen_write_pkt_buffer(0, target(0, 0), 0, 5, std::string("ab\0c", 4));
+      },
+      [](auto& rpc) { rpc.devport_mgr.send_devport_mgr_add_port(0, 5, 1, true, 2, 3, 4, 5); },
+  };
+  std::istringstream python(python_client("write"));
+  for (const auto& call : calls) {
+    const auto buffer = std::make_shared<TMemoryBuffer>();
+    rpc_connection_t rpc(buffer);
+    call(rpc);
+    std::string ours;
+    for (const char byte : buffer->getBufferAsString()) {
+      ours += "0123456789abcdef"[static_cast<uint8_t>(byte) >> 4];
+      ours += "0123456789abcdef"[byte & 0xf];
+    }
+    std::string theirs;
+    EXPECT_TRUE(std::getline(python, theirs));
+    EXPECT_EQ(theirs, ours);
+  }
+  std::string more;
+  EXPECT_FALSE(std::getline(python, more)) << more;
+}
+
+TEST_F(Wire, APythonClientIsUnderstoodAndAnswered) {
+  // Python shows a byte string with escapes, as \t for a tab.
+  EXPECT_EQ(python_client("talk"), R"(add 0
+add 1
+first 0
+next [1]
+entry b'\tkey:\n\t\tipv4_dstAddr: 0x0a000000 (10 0 0 0),\t\n\tprefix_length:\n\t\t8\n\taction:\n\t\tset_nhop\n\taction data:\n\t\tnhop_ipv4: 0xc0a80001 (192 168 0 1),\tport: 0x00000003 (0 0 0 3),\t'
+counter 0
+learning None
+devport 20
+mc TApplicationException 1 "Invalid method name: 'clean_all'"
+devport_mgr TApplicationException 1 "Invalid method name: 'init'"
+handler TApplicationException 0 'std::bad_array_new_length'
+raw 'Clean_all' 3 -7 1 "Invalid method name: 'Clean_all'"
+after 0
+)");
 }
 
 TEST(RpcTransport, TheSizeOfAMessageIsNotSummedOverAConnection) {
