@@ -20,8 +20,8 @@ void begin_coalescing_session(coalescing_session_t& session) {
 
 void mirroring_send(coalescing_session_t& session, int mirror_id) {
   frame_t frame = std::exchange(session.buffer, {});
-  RMT_LOG(VERBOSE, "Sending coalesced packet of length %zu from coalescing session %d\n",
-          frame.size(), mirror_id);
+  RMT_LOG(VERBOSE, "Sending coalesced packet of length %u from coalescing session %d\n",
+          static_cast<unsigned>(frame.size()), mirror_id);
   phv_data_t phv = phv_init(0, PIPELINE_TYPE_INGRESS);
   fields_set_clone_spec(phv, mirror_id);
   fields_set_packet_length(phv, frame.size());
@@ -37,12 +37,12 @@ void coalescing_add_digest(coalescing_session_t& session, const pkt_digest_t& di
     RMT_LOG(VERBOSE, "Begin new packet for session %d\n", digest.mirror_id);
     begin_coalescing_session(session);
   }
-  RMT_LOG(VERBOSE, "Adding %hu bytes to %zu bytes in coalescing session %d\n", digest.length,
-          buffer.size(), digest.mirror_id);
+  RMT_LOG(VERBOSE, "Adding %hu bytes to %u bytes in coalescing session %d\n", digest.length,
+          static_cast<unsigned>(buffer.size()), digest.mirror_id);
   buffer.insert(buffer.end(), digest.buffer.begin(), digest.buffer.begin() + digest.length);
   if (buffer.size() < session.config.min_pkt_size) return;
-  RMT_LOG(VERBOSE, "Sending coalesced packet of length %zu from mirror %d\n", buffer.size(),
-          digest.mirror_id);
+  RMT_LOG(VERBOSE, "Sending coalesced packet of length %u from mirror %d\n",
+          static_cast<unsigned>(buffer.size()), digest.mirror_id);
   mirroring_send(session, digest.mirror_id);
 }
 

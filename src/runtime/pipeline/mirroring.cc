@@ -136,10 +136,11 @@ int p4_pd_tarpon_mirroring_add_coalescing_session(int mirror_id, int egress_port
           "adding coalescing session mirror_id: %d, header_length: %hd, min_pkt_size: %hd\n",
           mirror_id, int16_t{header_length}, min_pkt_size);
   const std::lock_guard guard(mirroring_lock);
+  // With a high offset the last sessions' ids lie beyond the 16 bits of a mirror id.
   if (mirror_id < coalescing_sessions_offset ||
-      mirror_id >= coalescing_sessions_offset + COALESCING_SESSION_COUNT || header_length < 0 ||
-      header_length > COALESCING_MAX_HEADER_LENGTH || min_pkt_size < 0 ||
-      min_pkt_size > COALESCING_MAX_PKT_SIZE) {
+      mirror_id >= coalescing_sessions_offset + COALESCING_SESSION_COUNT ||
+      mirror_id > UINT16_MAX || header_length < 0 || header_length > COALESCING_MAX_HEADER_LENGTH ||
+      min_pkt_size < 0 || min_pkt_size > COALESCING_MAX_PKT_SIZE) {
     return 1;
   }
   coalescing_session_t& session = coalescing_sessions[mirror_id - coalescing_sessions_offset];
