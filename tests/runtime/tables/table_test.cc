@@ -311,4 +311,23 @@ TEST(Primitives, MaskAndAlignToTheRight) {
   EXPECT_EQ(bytes, hex("11a2bb"));
 }
 
+TEST(Actions, AreNamedAndDropAccordingToTheirPipeline) {
+  const ActionFn stranger = [](phv_data_t&, const action_data_t&) {};
+  EXPECT_STREQ(action_get_name(action_set_dmac), "set_dmac");
+  EXPECT_EQ(action_get_name(stranger), nullptr);
+  char buffer[8] = "x";
+  text_writer_t text(buffer);
+  action_dump_action_data(stranger, {1, 2, 3, 4}, text);
+  EXPECT_STREQ(buffer, "");
+
+  for (const pipeline_type_t type : {PIPELINE_TYPE_INGRESS, PIPELINE_TYPE_EGRESS}) {
+    phv_data_t phv = phv_init(0, type);
+    fields_set_egress_spec(phv, 5);
+    action__drop(phv, {});
+    const bool ingress = type == PIPELINE_TYPE_INGRESS;
+    EXPECT_EQ(fields_get_egress_spec(phv), ingress ? EGRESS_SPEC_DROP : 5u);
+    EXPECT_EQ(phv.deparser_drop_signal, !ingress);
+  }
+}
+
 }  // namespace
