@@ -5,6 +5,7 @@
 
 #include "runtime/pipeline/pipeline.h"
 #include "util/check.h"
+#include "util/hash.h"
 #include "util/hashtable.h"
 
 fifo_t<lf_digest_entry_t>& lf_cb = never_destroyed<fifo_t<lf_digest_entry_t>>(FIFO_SLOTS);
@@ -22,18 +23,36 @@ constexpr int DIGESTS_PER_REPORT = 128;
 
 enum lf_buffer_state_t { IDLE, FILL, DRAIN };
 
-struct lf_buffer_t {
-  util_list busy_clients = nullptr;  // Owns its objects.
-  util_hashtable hashtable;
-  lf_buffer_state_t state = IDLE;
-  int digests = 0;
-  steady_clock::time_point fill_start;
+// A digest held by a buffer, known by the hash of its field list and data.
+struct hash_object_t {
+  util_node node = {};
+  uint32_t value = 0;
 };
 
+// The table offers only objects of the searched hash, and the filter takes those for a repeat.
+int compare(const void* arg, const void* object) {
+  TSW_CHECK(*static_cast<const uint32_t*>(arg) == static_cast<const hash_object_t*>(object)->value);
+  return 0;
+}
+
+struct lf_buffer_t {
+  util_list busy_clients = nullptr;  // Owns its objects.
+  util_hashtable hashtable;          // Owns its hash_object_t.
+  lf_buffer_state_t state = IDLE;
+  steady_clock::time_point fill_start;  // When the first digest it holds arrived.
+};
+
+// There is no client to report to, so the digests it held are let go.
 void lf_buffer_reset(lf_buffer_t& buffer) {
   RMT_LOG(TRACE, "Resetting buffer\n");
   buffer.state = IDLE;
-  buffer.digests = 0;
+  util_hashtable_foreach(buffer.hashtable,
+                         [](void* object) { delete static_cast<hash_object_t*>(object); });
+  util_hashtable_empty(buffer.hashtable);
+}
+
+int held_digests(const lf_buffer_t& buffer) {
+  return static_cast<int>(util_hashtable_count(buffer.hashtable));
 }
 
 void lf_buffer_destroy(lf_buffer_t* buffer) {
@@ -78,18 +97,28 @@ void lf_buffer_reset_and_swap(lf_buffer_ptr& current_buffer, lf_buffer_ptr& othe
   }
 }
 
-// Digests carry no data and there is no client to report to, so counting them is all there is.
 void collect(const lf_digest_entry_t& entry) {
-  if (lf_current_buffer->state != FILL) {
+  lf_buffer_t& buffer = *lf_current_buffer;
+  if (buffer.state != FILL) {
     RMT_LOG(INFO, "Dropping digest %d\n", entry.type);
-  } else if (lf_current_buffer->digests++ == 0) {
-    lf_current_buffer->fill_start = steady_clock::now();
+    return;
   }
+  const uint32_t value = hashlittle(entry.data, static_cast<uint32_t>(entry.type));
+  util_hashtable& held = buffer.hashtable;
+  // The table cannot be searched in place: a repeat is taken out and put back.
+  if (auto* const repeat =
+          static_cast<hash_object_t*>(util_hashtable_remove(held, compare, &value, value))) {
+    util_hashtable_insert(held, repeat->node, repeat, value);
+    return;
+  }
+  if (held_digests(buffer) == 0) buffer.fill_start = steady_clock::now();
+  auto* const object = new hash_object_t{.value = value};
+  util_hashtable_insert(held, object->node, object, value);
 }
 
 void report() {
   lf_buffer_t* const drain_buffer = lf_current_buffer.get();
-  RMT_LOG(VERBOSE, "Reporting %d digests\n", drain_buffer->digests);
+  RMT_LOG(VERBOSE, "Reporting %d digests\n", held_digests(*drain_buffer));
   drain_buffer->state = DRAIN;
   lf_buffer_reset_and_swap(lf_current_buffer, lf_other_buffer);
   TSW_CHECK(DRAIN == drain_buffer->state);
@@ -100,7 +129,7 @@ void report() {
 
 microseconds next_wait() {
   const std::lock_guard guard(lf_lock);
-  if (lf_current_buffer->digests == 0) return lf_wait_time;
+  if (held_digests(*lf_current_buffer) == 0) return lf_wait_time;
   const auto filling_for = steady_clock::now() - lf_current_buffer->fill_start;
   return lf_wait_time - std::chrono::duration_cast<microseconds>(filling_for);
 }
@@ -114,7 +143,7 @@ microseconds next_wait() {
     TSW_CHECK(lf_current_buffer->state == FILL || lf_other_buffer->state == DRAIN);
 
     if (entry) collect(*entry);
-    const int digests = lf_current_buffer->digests;
+    const int digests = held_digests(*lf_current_buffer);
     const bool is_due = digests >= DIGESTS_PER_REPORT || (digests > 0 && !entry);
     if (lf_current_buffer->state == FILL && is_due) report();
   }

@@ -1,15 +1,18 @@
-// The learning filter fills one buffer with digests while the other is drained. `tarpon` makes no
-// digests, so its thread only wakes once per learning timeout. Any thread may call these.
+// The learning filter fills one buffer with digests while the other is drained. A buffer holds
+// each digest once: a repeat of one it holds is filtered out. `tarpon` makes no digests, so its
+// thread only wakes once per learning timeout. Any thread may call these.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 #include "runtime/phv/phv.h"
 #include "util/fifo.h"
 
 struct lf_digest_entry_t {
-  rmt_field_list_t type;  // No field list of this program gives a digest any data.
+  rmt_field_list_t type;
+  std::vector<uint8_t> data;  // No field list of this program gives a digest any.
 };
 
 // Read by the filter's thread.

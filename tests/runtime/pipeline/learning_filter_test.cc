@@ -7,8 +7,12 @@ namespace {
 using namespace std::chrono_literals;
 using LearningFilter = RuntimeFixture;
 
-void queue_digests(int count) {
-  while (count-- > 0) lf_cb.write(make_record<lf_digest_entry_t>(RMT_FIELD_LIST_NONE));
+// Digests of `first` to `first + count - 1`, each its own.
+void queue_digests(int count, uint8_t first = 0) {
+  for (int i = 0; i < count; ++i) {
+    lf_cb.write(make_record<lf_digest_entry_t>(RMT_FIELD_LIST_NONE,
+                                               std::vector<uint8_t>{uint8_t(first + i)}));
+  }
 }
 
 TEST_F(LearningFilter, TheTimeoutHasAFloorAndOnlyAFullCleanResetsIt) {
@@ -35,6 +39,22 @@ TEST_F(LearningFilter, ReportsABufferWhenItIsFullOrItsTimeIsUp) {
   p4_pd_tarpon_set_learning_timeout(0, 0, 1000);
   queue_digests(1);
   EXPECT_TRUE(eventually_logs("Reporting 1 digests\nSwapping buffers\n"));
+}
+
+// Within one buffer a digest counts once however often it comes; after a report it is new again.
+TEST_F(LearningFilter, ABufferHoldsEachDigestOnce) {
+  p4_pd_tarpon_set_learning_timeout(0, 0, INT64_MAX);
+  take_log();
+  queue_digests(127);
+  queue_digests(127);
+  queue_digests(2);
+  lf_cb.write(
+      make_record<lf_digest_entry_t>(RMT_FIELD_LIST_ipv4_checksum_list, std::vector<uint8_t>{0}));
+  p4_pd_tarpon_set_learning_timeout(0, 0, 1000);
+  queue_digests(1);
+  EXPECT_TRUE(eventually_logs("Reporting 1 digests\nSwapping buffers\n"));
+  EXPECT_EQ(take_log(),
+            "Reporting 128 digests\nSwapping buffers\nReporting 1 digests\nSwapping buffers\n");
 }
 
 }  // namespace
