@@ -18,6 +18,92 @@ bytes_t packed(const metadata_unpacked_t& metadata) {
   return {block.begin(), block.end()};
 }
 
+// The layout that a frame, a metadata block and the header buffer share.
+TEST(Fields, LieWhereTheLayoutPutsThem) {
+  const struct {
+    const char* name;
+    int header, bit_width, byte_offset_hdr, bit_offset_hdr, byte_offset_phv, byte_width_phv;
+  } rows[] = {
+      {"INVALID (0)", 0, -1, -1, -1, -1, -1},
+      {"ethernet_dstAddr", 1, 48, 0, 0, 0, 6},
+      {"ethernet_srcAddr", 1, 48, 6, 0, 6, 6},
+      {"ethernet_etherType", 1, 16, 12, 0, 12, 4},
+      {"ipv4_version", 2, 4, 0, 0, 16, 4},
+      {"ipv4_ihl", 2, 4, 0, 4, 20, 4},
+      {"ipv4_diffserv", 2, 8, 1, 0, 24, 4},
+      {"ipv4_totalLen", 2, 16, 2, 0, 28, 4},
+      {"ipv4_identification", 2, 16, 4, 0, 32, 4},
+      {"ipv4_flags", 2, 3, 6, 0, 36, 4},
+      {"ipv4_fragOffset", 2, 13, 6, 3, 40, 4},
+      {"ipv4_ttl", 2, 8, 8, 0, 44, 4},
+      {"ipv4_protocol", 2, 8, 9, 0, 48, 4},
+      {"ipv4_hdrChecksum", 2, 16, 10, 0, 52, 4},
+      {"ipv4_srcAddr", 2, 32, 12, 0, 56, 4},
+      {"ipv4_dstAddr", 2, 32, 16, 0, 60, 4},
+      {"standard_metadata_ingress_port", 3, 9, 0, 0, 64, 4},
+      {"standard_metadata_packet_length", 3, 32, 1, 1, 68, 4},
+      {"standard_metadata_egress_spec", 3, 9, 5, 1, 72, 4},
+      {"standard_metadata_egress_port", 3, 9, 6, 2, 76, 4},
+      {"standard_metadata_egress_instance", 3, 32, 7, 3, 80, 4},
+      {"standard_metadata_instance_type", 3, 32, 11, 3, 84, 4},
+      {"standard_metadata_clone_spec", 3, 32, 15, 3, 88, 4},
+      {"standard_metadata__padding", 3, 5, 19, 3, 92, 4},
+      {"routing_metadata_nhop_ipv4", 4, 32, 0, 0, 96, 4},
+      {"routing_metadata_packet_from_intranet", 4, 1, 4, 0, 100, 4},
+      {"routing_metadata_packet_to_internet", 4, 1, 4, 1, 104, 4},
+      {"routing_metadata__padding", 4, 6, 4, 2, 108, 4},
+      {"INVALID (max)", 0, -1, -1, -1, -1, -1},
+  };
+  ASSERT_EQ(std::size(rows), rmt_fields.size());
+  for (int id = 0; id < std::ssize(rows); ++id) {
+    const auto& row = rows[id];
+    const rmt_field_info_t& field = rmt_fields[id];
+    const auto field_id = static_cast<rmt_field_instance_t>(id);
+    SCOPED_TRACE(row.name);
+    EXPECT_STREQ(field.name, row.name);
+    EXPECT_EQ(field.header, row.header);
+    EXPECT_EQ(field.bit_width, row.bit_width);
+    EXPECT_EQ(field.byte_offset_hdr, row.byte_offset_hdr);
+    EXPECT_EQ(field.bit_offset_hdr, row.bit_offset_hdr);
+    EXPECT_EQ(rmt_field_byte_offset_phv(field_id), row.byte_offset_phv);
+    EXPECT_EQ(rmt_field_byte_width_phv(field_id), row.byte_width_phv);
+    const bool is_mac = id == 1 || id == 2;
+    const bool is_marker = row.header == 0;
+    EXPECT_EQ(rmt_field_data_type(field_id), is_marker ? RMT_FIELD_DATA_TYPE_COUNT
+                                             : is_mac  ? RMT_FIELD_DATA_TYPE_BYTE_BUF
+                                                       : RMT_FIELD_DATA_TYPE_UINT32);
+    const uint32_t mask = is_marker || is_mac ? 0 : uint32_t(~uint64_t{0} >> (64 - row.bit_width));
+    EXPECT_EQ(rmt_field_mask(field_id), htonl(mask));
+  }
+
+  const struct {
+    const char* name;
+    int bit_width, byte_offset_phv, byte_width_phv, num_fields, first_field;
+    bool is_metadata;
+  } headers[] = {
+      {"INVALID (0)", -1, -1, -1, -1, 0, false},
+      {"ethernet", 112, 0, 16, 3, 1, false},
+      {"ipv4", 160, 16, 48, 12, 4, false},
+      {"standard_metadata", 160, 64, 32, 8, 16, true},
+      {"routing_metadata", 40, 96, 16, 4, 24, true},
+      {"INVALID (max)", -1, -1, -1, -1, 0, false},
+  };
+  ASSERT_EQ(std::size(headers), rmt_headers.size());
+  for (int id = 0; id < std::ssize(headers); ++id) {
+    const auto& row = headers[id];
+    const rmt_header_info_t& header = rmt_headers[id];
+    const auto header_id = static_cast<rmt_header_instance_t>(id);
+    SCOPED_TRACE(row.name);
+    EXPECT_STREQ(header.name, row.name);
+    EXPECT_EQ(header.bit_width, row.bit_width);
+    EXPECT_EQ(header.byte_offset_phv, row.byte_offset_phv);
+    EXPECT_EQ(header.byte_width_phv, row.byte_width_phv);
+    EXPECT_EQ(rmt_header_instance_num_fields(header_id), row.num_fields);
+    EXPECT_EQ(rmt_header_instance_first_field(header_id), row.first_field);
+    EXPECT_EQ(header.is_metadata, row.is_metadata);
+  }
+}
+
 TEST(Packing, AgreesWithABitByBitModelAtEveryOffsetAndWidth) {
   std::mt19937 random(4);
   for (int offset = 0; offset < 8; ++offset) {

@@ -86,6 +86,18 @@ TEST_F(Reentry, AnIngressCloneIsTheFrameAsReceivedAndGoesFirst) {
   EXPECT_TRUE(eventually_logs("mirror id is 9\nno mapping for mirror id 9, dropping packet\n"));
 }
 
+TEST_F(Reentry, AnIngressCloneLeavesEvenWhenThePacketIsDropped) {
+  supply_action(INGRESS, [](phv_data_t& phv, const action_data_t& data) {
+    clone_originals(phv, data);
+    if (fields_get_clone_spec(phv) != 0) fields_set_egress_spec(phv, EGRESS_SPEC_DROP);
+  });
+  p4_pd_tarpon_mirroring_mapping_add(6, 5);
+  const bytes_t frame = ipv4_frame_t{.id = 6}.bytes();
+  EXPECT_EQ(route(1, frame), (port_frame_t{5, frame}));
+  EXPECT_TRUE(eventually_logs("dropping packet at ingress\n"));
+  EXPECT_THAT(drain(), ElementsAre());
+}
+
 TEST_F(Reentry, AnEgressCloneIsTakenBeforeTruncation) {
   supply_action(EGRESS, [](phv_data_t& phv, const action_data_t& data) {
     clone_originals(phv, data);

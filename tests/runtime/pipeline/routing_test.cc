@@ -1,6 +1,7 @@
 // Whole frames through the packet path, with the tables filled through the PD API.
 
 #include <map>
+#include <set>
 
 #include "support/runtime_fixture.h"
 
@@ -169,14 +170,22 @@ TEST_F(Routing, ADefaultActionBringsItsDataAndPortsHaveNineBits) {
             (port_frame_t{88, ipv4_frame_t{.dst = ip(8, 8, 8, 8), .ttl = 63}.bytes()}));
 }
 
+// Frames on all four paths, while the controller moves the route to OUTSIDE between the two ports,
+// rewrites where incoming traffic goes, and fills and empties the forward table around them.
 TEST_F(Routing, FramesStayExactAndInOrderWhileAnotherThreadChangesTheTables) {
   rmt_log_level_set(P4_LOG_LEVEL_NONE);
-  constexpr int FRAMES = 5000;
-  // A frame may meet either next hop, but never the address of one with the port of the other.
-  const std::jthread controller([](const std::stop_token& stop) {
+  constexpr int FRAMES = 8000;
+  const uint32_t other = ip(10, 0, 0, 7);
+  const uint32_t inside_too = ip(10, 0, 0, 8);
+  // A frame may meet either version of a changed entry, but never half of one and half of the
+  // other.
+  const std::jthread controller([=](const std::stop_token& stop) {
     for (uint32_t i = 0; !stop.stop_requested(); ++i) {
       const p4_pd_tarpon_set_nhop_action_spec_t hops[] = {{OUTSIDE, 2}, {INSIDE, 1}};
       p4_pd_tarpon_ipv4_lpm_table_modify_with_set_nhop(0, 0, 1, &hops[i % 2]);
+      const p4_pd_tarpon_change_packet_dst_ip_action_spec_t reveals[] = {{INSIDE}, {inside_too}};
+      p4_pd_tarpon_incoming_dst_replacement_table_modify_with_change_packet_dst_ip(
+          0, 0, 0, &reveals[i / 3 % 2]);
       const p4_pd_tarpon_forward_match_spec_t unrelated{i};
       p4_pd_entry_hdl_t added = 0;
       if (p4_pd_tarpon_forward_table_add_with__drop(0, DEVICE, &unrelated, &added) != 0) {
@@ -184,15 +193,68 @@ TEST_F(Routing, FramesStayExactAndInOrderWhileAnotherThreadChangesTheTables) {
       }
     }
   });
+
+  // By the identification's remainder: where the frame enters, what it is, and what it becomes
+  // for each of the addresses that a changed entry can give it.
+  const struct {
+    int port;
+    ipv4_frame_t in;
+    std::vector<ipv4_frame_t> out;
+  } paths[] = {
+      {1, outgoing, {{.src = PUBLIC, .dst = OUTSIDE}}},
+      {2,
+       {.src = OUTSIDE, .dst = PUBLIC},
+       {{.src = OUTSIDE, .dst = INSIDE}, {.src = OUTSIDE, .dst = inside_too}}},
+      {1, {.src = INSIDE, .dst = other}, {{.src = INSIDE, .dst = other}}},
+      {9, outgoing, {outgoing}},
+  };
+  std::vector<table_counters_t> before;
+  for (table_t& table : tables_array) before.push_back(table_read_counters(table));
   for (uint16_t id = 0; id < FRAMES; ++id) {
-    inject(1, ipv4_frame_t{.src = INSIDE, .dst = OUTSIDE, .id = id}.bytes());
+    ipv4_frame_t frame = paths[id % 4].in;
+    frame.id = id;
+    inject(paths[id % 4].port, frame.bytes());
   }
-  std::map<int, int> last_id{{1, -1}, {2, -1}};
+
+  // Frames keep their order from one ingress pipeline to one port.
+  std::map<std::pair<int, int>, int> last_id;
   for (int i = 0; i < FRAMES; ++i) {
     const port_frame_t frame = transmitted().take();
     const uint16_t id = frame.bytes[18] << 8 | frame.bytes[19];
-    ASSERT_EQ(frame, sent_on(frame.port, {.src = PUBLIC, .dst = OUTSIDE, .id = id}));
-    ASSERT_LT(std::exchange(last_id.at(frame.port), id), id);
+    const auto& path = paths[id % 4];
+    bool expected = false;
+    for (ipv4_frame_t out : path.out) {
+      out.id = id;
+      expected |= frame == sent_on(frame.port, out);
+    }
+    ASSERT_TRUE(expected) << frame;
+    ASSERT_TRUE(frame.port == 1 || (frame.port == 2 && path.out[0].dst == OUTSIDE)) << frame;
+    const auto [last, first] = last_id.try_emplace({frame.port, path.port % 8}, id);
+    if (!first) {
+      ASSERT_LT(std::exchange(last->second, id), id);
+    }
+  }
+
+  // Neither the controller nor anything else touches the tables that tell the paths apart.
+  const int each = FRAMES / 4;
+  const struct {
+    rmt_table_t table;
+    uint64_t hits, misses;
+  } counts[] = {
+      {RMT_TABLE_check_packet_from_intranet, 2 * each, 2 * each},
+      {RMT_TABLE_check_packet_to_internet, 2 * each, 2 * each},
+      {RMT_TABLE_outgoing_src_replacement, each, 0},
+      {RMT_TABLE_incoming_dst_replacement, each, 0},
+      {RMT_TABLE_ipv4_lpm, FRAMES, 0},
+      {RMT_TABLE_forward, FRAMES, 0},
+      {RMT_TABLE_send_frame, FRAMES, 0},
+  };
+  for (const auto& [table, hits, misses] : counts) {
+    SCOPED_TRACE(tables_array[table].name);
+    const table_counters_t now = table_read_counters(tables_array[table]);
+    EXPECT_EQ(now.counter_hit_packets - before[table].counter_hit_packets, hits);
+    EXPECT_EQ(now.counter_miss_packets - before[table].counter_miss_packets, misses);
+    EXPECT_EQ(now.counter_hit_bytes - before[table].counter_hit_bytes, 60 * hits);
   }
 }
 
@@ -252,6 +314,53 @@ TEST_F(Routing, EachLevelLogsItsOwnLinesAndThoseBelow) {
     if (address != log.npos) log.replace(address, log.find('\n', address) - address, "for ADDRESS");
     EXPECT_EQ(log, expected) << level;
   }
+}
+
+using Entry = RuntimeFixture;
+
+TEST_F(Entry, FramesFromTwoThreadsGetIdsOfTheirOwnInTheirOrder) {
+  rmt_log_level_set(P4_LOG_LEVEL_NONE);
+  supply_action(RMT_TABLE_send_frame, [](phv_data_t& phv, const action_data_t&) {
+    fields_set_value(phv, RMT_FIELD_INSTANCE_ipv4_srcAddr, static_cast<uint32_t>(phv.packet_id));
+  });
+  constexpr int FRAMES = 2000;
+  {
+    const std::jthread generator([] {
+      for (int i = 0; i < FRAMES; ++i) inject(2, ipv4_frame_t{}.bytes());
+    });
+    for (int i = 0; i < FRAMES; ++i) inject(1, ipv4_frame_t{}.bytes());
+  }
+  std::set<uint32_t> ids;
+  for (int i = 0; i < 2 * FRAMES; ++i) {
+    const bytes_t frame = transmitted().take().bytes;
+    ids.insert(load_big_endian(bytes_view_t(frame).subspan(26, 4)));
+  }
+  ASSERT_EQ(ids.size(), 2u * FRAMES);
+  EXPECT_EQ(*ids.rbegin() - *ids.begin(), 2u * FRAMES - 1);
+}
+
+TEST_F(Entry, WithNoTransmitCallbackAFrameIsDroppedWithoutAWord) {
+  rmt_log_level_set(P4_LOG_LEVEL_TRACE);
+  rmt_transmit_register(nullptr);
+  const bytes_t unsent = bytes_t(60, 1), later = bytes_t(60, 2);
+  inject(1, unsent);
+  inject(1, later);
+  // Once the second has been dequeued, the first has been dealt with.
+  std::string log;
+  ASSERT_TRUE(eventually([&] {
+    log += take_log();
+    size_t dequeued = 0;
+    for (size_t at = 0; (at = log.find("outgoing thread: packet dequeued\n", at)) != log.npos;
+         ++at) {
+      ++dequeued;
+    }
+    return dequeued == 2;
+  }));
+  EXPECT_EQ(log.find("outgoing thread: sending"), log.npos);
+  rmt_transmit_register([](p4_port_t port, const uint8_t* frame, int length) {
+    transmitted().put({port, bytes_t(frame, frame + length)});
+  });
+  for (const port_frame_t& frame : drain()) EXPECT_NE(frame.bytes, unsent);
 }
 
 }  // namespace
