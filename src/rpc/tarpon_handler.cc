@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <new>
 #include <optional>
 
@@ -126,7 +127,8 @@ std::vector<int32_t> next_handles(PdCall pd_call, SessionHandle_t sess_hdl, int8
   n = std::min(n, capacity);
   std::vector<int32_t> handles(n);
   pd_call(sess_hdl, dev_id, entry_hdl, n, handles.data());
-  std::erase_if(handles, [](int32_t handle) { return handle < 0; });
+  handles.erase(std::ranges::find_if(handles, [](int32_t handle) { return handle < 0; }),
+                handles.end());
   return handles;
 }
 
@@ -135,7 +137,7 @@ std::string entry_text(PdCall pd_call, SessionHandle_t sess_hdl, int8_t dev_id,
                        EntryHandle_t entry_hdl) {
   std::array<char, P4_PD_ENTRY_TEXT_SIZE> entry{};
   pd_call(sess_hdl, dev_id, entry_hdl, entry.data(), entry.size());
-  return entry.data();
+  return {entry.data(), strnlen(entry.data(), entry.size())};
 }
 
 // As in forward_table_add_with_set_dmac, forward_table_modify_with_set_dmac and

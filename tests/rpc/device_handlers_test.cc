@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "rpc/server_fixture.h"
 #include "runtime/pktgen/engine.h"
 #include "runtime/tables/stateful.h"
@@ -27,6 +29,44 @@ TEST_F(DeviceServices, SessionsAndTransactions) {
   EXPECT_EQ(client().abort_txn(9), 0);
   EXPECT_EQ(client().commit_txn(9, true), 0);
   EXPECT_EQ(client().complete_operations(9), 0);
+}
+
+// Refused or harmless arguments: the line comes first, whatever the call does.
+TEST_F(DeviceServices, EveryOperationButEchoAnnouncesItself) {
+  const P4LogLevel_t::type level = client().rmt_log_level_get();
+  const res_pd_rpc::PktGenAppCfg_t cfg;
+  const std::pair<std::string, std::function<void()>> calls[] = {
+      {"init", [&] { client().init(); }},
+      {"client_init", [&] { client().client_init(0); }},
+      {"client_cleanup", [&] { client().client_cleanup(-1); }},
+      {"cleanup", [&] { client().cleanup(); }},
+      {"begin_txn", [&] { client().begin_txn(0, false, false); }},
+      {"verify_txn", [&] { client().verify_txn(0); }},
+      {"abort_txn", [&] { client().abort_txn(0); }},
+      {"commit_txn", [&] { client().commit_txn(0, false); }},
+      {"complete_operations", [&] { client().complete_operations(0); }},
+      {"rmt_log_level_set", [&] { client().rmt_log_level_set(level); }},
+      {"rmt_log_level_get", [&] { client().rmt_log_level_get(); }},
+      {"recirculation_enable", [&] { client().recirculation_enable(0, 0, 456); }},
+      {"recirculation_disable", [&] { client().recirculation_disable(0, 0, 456); }},
+      {"pktgen_enable", [&] { client().pktgen_enable(0, 0, 456); }},
+      {"pktgen_disable", [&] { client().pktgen_disable(0, 0, 456); }},
+      {"pktgen_enable_recirc_pattern_matching",
+       [&] { client().pktgen_enable_recirc_pattern_matching(0, 0, 456); }},
+      {"pktgen_disable_recirc_pattern_matching",
+       [&] { client().pktgen_disable_recirc_pattern_matching(0, 0, 456); }},
+      {"pktgen_clear_port_down", [&] { client().pktgen_clear_port_down(0, 0, 456); }},
+      {"pktgen_cfg_app", [&] { client().pktgen_cfg_app(0, target, 256, cfg); }},
+      {"pktgen_app_enable", [&] { client().pktgen_app_enable(0, target, 9); }},
+      {"pktgen_app_disable", [&] { client().pktgen_app_disable(0, target, 9); }},
+      {"pktgen_write_pkt_buffer", [&] { client().pktgen_write_pkt_buffer(0, target, 0, 0, ""); }},
+      {"pktgen_get_batch_counter", [&] { client().pktgen_get_batch_counter(0, target, 9); }},
+      {"pktgen_get_pkt_counter", [&] { client().pktgen_get_pkt_counter(0, target, 9); }},
+      {"pktgen_get_trigger_counter", [&] { client().pktgen_get_trigger_counter(0, target, 9); }},
+      {"set_meter_time", [&] { client().set_meter_time(0, target, 0); }},
+  };
+  for (const auto& [name, call] : calls) EXPECT_EQ(announced(call), "In " + name + "\n");
+  EXPECT_EQ(rmt_log_level_get(), level);
 }
 
 TEST_F(DeviceServices, AnyLogLevelAndTheMetersClock) {

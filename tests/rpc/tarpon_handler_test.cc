@@ -110,26 +110,35 @@ class Tarpon : public RpcServer {
   void check_table(rmt_table_t id, Delete remove, First first, Next next, Get get) {
     table_t& table = tables_array[id];
     SCOPED_TRACE(table.name);
+    const std::string prefix = std::string("In ") + table.name;
     tables_clean_all();
     EXPECT_EQ((client().*first)(SESSION, target), -1);
     while (table_add_entry(table, {}) != NO_ENTRY) {
     }
 
-    EXPECT_EQ((client().*remove)(SESSION, 0, 0), 0);
-    EXPECT_EQ((client().*remove)(SESSION, 0, 0), 1);
-    EXPECT_EQ((client().*first)(SESSION, target), 1);
-    std::vector<int32_t> handles;
-    (client().*next)(handles, SESSION, 0, 1, 2);
-    EXPECT_THAT(handles, ElementsAre(2, 3));
-    (client().*next)(handles, SESSION, 0, 0, INT32_MAX);
-    EXPECT_EQ(std::ssize(handles), table.max_size - 1);
-    EXPECT_THROW((client().*next)(handles, SESSION, 0, 0, -1),
-                 apache::thrift::TApplicationException);
-    std::string text;
-    (client().*get)(text, SESSION, 0, 1, true);
-    EXPECT_EQ(text, description(table, 1));
-    (client().*get)(text, SESSION, 0, 0, false);
-    EXPECT_EQ(text, "");
+    EXPECT_EQ(announced([&] {
+                EXPECT_EQ((client().*remove)(SESSION, 0, 0), 0);
+                EXPECT_EQ((client().*remove)(SESSION, 0, 0), 1);
+                EXPECT_EQ((client().*first)(SESSION, target), 1);
+                std::vector<int32_t> handles;
+                (client().*next)(handles, SESSION, 0, 1, 2);
+                EXPECT_THAT(handles, ElementsAre(2, 3));
+                (client().*next)(handles, SESSION, 0, 0, INT32_MAX);
+                EXPECT_EQ(std::ssize(handles), table.max_size - 1);
+                EXPECT_THROW((client().*next)(handles, SESSION, 0, 0, -1),
+                             apache::thrift::TApplicationException);
+                std::string text;
+                (client().*get)(text, SESSION, 0, 1, true);
+                EXPECT_EQ(text, description(table, 1));
+                (client().*get)(text, SESSION, 0, 0, false);
+                EXPECT_EQ(text, "");
+                (client().*get)(text, SESSION, -1, -1, false);
+                EXPECT_EQ(text, "");
+              }),
+              prefix + "_table_delete\n" + prefix + "_table_delete\n" + prefix +
+                  "_get_first_entry_handle\n" + prefix + "_get_next_entry_handles\n" + prefix +
+                  "_get_next_entry_handles\n" + prefix + "_get_next_entry_handles\n" + prefix +
+                  "_get_entry\n" + prefix + "_get_entry\n" + prefix + "_get_entry\n");
   }
 };
 
@@ -154,13 +163,16 @@ TEST_F(Tarpon, EveryTableMethodReadsOrDeletesInItsOwnTable) {
 
 TEST_F(Tarpon, EveryCounterMethodReadsItsOwnCounter) {
   uint64_t value = uint64_t{1} << 63;
-#define CHECK_COUNTER(table, unit, outcome)                                          \
-  {                                                                                  \
-    const std::lock_guard guard(tables_array[RMT_TABLE_##table].counters_lock);      \
-    tables_array[RMT_TABLE_##table].counters.counter_##outcome##_##unit = ++value;   \
-  }                                                                                  \
-  EXPECT_EQ(client().table##_table_read_##unit##_counter_##outcome(SESSION, target), \
-            static_cast<int64_t>(value));
+#define CHECK_COUNTER(table, unit, outcome)                                                      \
+  {                                                                                              \
+    const std::lock_guard guard(tables_array[RMT_TABLE_##table].counters_lock);                  \
+    tables_array[RMT_TABLE_##table].counters.counter_##outcome##_##unit = ++value;               \
+  }                                                                                              \
+  EXPECT_EQ(announced([&] {                                                                      \
+              EXPECT_EQ(client().table##_table_read_##unit##_counter_##outcome(SESSION, target), \
+                        static_cast<int64_t>(value));                                            \
+            }),                                                                                  \
+            "In " #table "_table_read_" #unit "_counter_" #outcome "\n");
 #define CHECK_COUNTERS(table, ...) TARPON_COUNTERS(CHECK_COUNTER, table)
   TARPON_TABLES(CHECK_COUNTERS)
 }
@@ -195,11 +207,13 @@ TEST_F(Tarpon, CleaningMirroringAndTheLearningTimeout) {
               EXPECT_EQ(lf_learning_timeout(), 2s);
 
               EXPECT_EQ(client().mirroring_mapping_add(65536 + 1, 65536 + 5), 0);
-              EXPECT_EQ(client().mirroring_mapping_get_egress_port(1), 5);
+              EXPECT_EQ(client().mirroring_mapping_get_egress_port(65536 + 1), 5);
               EXPECT_EQ(client().mirroring_mapping_delete(1), 0);
+              EXPECT_EQ(client().mirroring_mapping_delete(1), 1);
             }),
             "In tables_clean_all\nIn clean_all\nIn mirroring_mapping_add\n"
-            "In mirroring_mapping_get_egress_port\nIn mirroring_mapping_delete\n");
+            "In mirroring_mapping_get_egress_port\nIn mirroring_mapping_delete\n"
+            "In mirroring_mapping_delete\n");
 }
 
 }  // namespace
