@@ -102,10 +102,14 @@ options_t parse_options(int argc, char** argv) {
       case OPT_NO_VETH:
         options.no_veth = true;
         break;
+      case OPT_OF_IP:
+        options.of_controller_str = optarg;
+        break;
+      case OPT_OF_IPV6:
+        options.of_ipv6 = true;
+        break;
       case 'v':  // The log level starts at TRACE anyway.
       case 't':
-      case OPT_OF_IP:
-      case OPT_OF_IPV6:
         break;
       case OPT_VERSION:
         print_and_exit("This is the first version ever, duh!\n", EXIT_SUCCESS);

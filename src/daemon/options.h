@@ -15,6 +15,9 @@ struct options_t {
   std::optional<std::string> kelpdb_str;
   std::optional<std::string> pd_server_str;
   std::vector<std::string> interfaces;
+  // Accepted and kept, but nothing reads them.
+  std::optional<std::string> of_controller_str;
+  bool of_ipv6 = false;
 };
 
 // Ends the process for --help, --version and a command line that it does not understand.

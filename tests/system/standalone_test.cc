@@ -8,6 +8,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using std::filesystem::exists;
 using testing::HasSubstr;
 using Standalone = Switch;
@@ -43,6 +44,57 @@ TEST_F(Standalone, NamedInterfacesAreNumberedFrom1) {
     EXPECT_EQ(process.wait(), -SIGTERM);
     EXPECT_THAT(process.out(), HasSubstr("Packet in on port 2")) << "the last lines are not lost";
   }
+}
+
+// The write system calls that a process has made so far.
+uint64_t writes_of(pid_t pid) {
+  const std::string io = read_file("/proc/" + std::to_string(pid) + "/io");
+  const size_t at = io.find("syscw: ");
+  if (at == io.npos) throw std::runtime_error("no write count in: " + io);
+  return std::stoull(io.substr(at + 7));
+}
+
+size_t count_of(const std::string& part, const std::string& text) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != text.npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST_F(Standalone, RedirectedOutputArrivesWithinASecondInBlocks) {
+  make_pairs();
+  wire_t inside("veth1");
+  child_t process(tsw({"--no-veth", "--no-pcap", "-i", "veth0", "--pd-server=10.0.0.1:7000"}));
+  // The RPC server listens on every address, at the port given.
+  connect_to_switch(7000).conn_mgr.init();
+
+  // Shorter than the 16 bytes that the handler shows, and with a byte that sign extension spoils.
+  const bytes_t marker = hex("80010203 04050607 08090a0b 0c0d");
+  const std::string marker_lines =
+      "Packet in on port 1 length 14; first bytes:\n80010203 04050607 08090a0b 0c0d\n";
+  // Whether the marker's lines show within `limit` of sending it.
+  const auto shows_marker_within = [&](std::chrono::milliseconds limit) {
+    const size_t shown = count_of(marker_lines, process.out());
+    inside.send(marker);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (count_of(marker_lines, process.out()) > shown) return true;
+      std::this_thread::sleep_for(1ms);
+    }
+    return false;
+  };
+  // Frames are handled once the last port is attached, which is after the RPC server starts.
+  ASSERT_TRUE(eventually([&] { return shows_marker_within(2s); }));
+  EXPECT_TRUE(shows_marker_within(1s));
+
+  const uint64_t writes_before = writes_of(process.pid());
+  const size_t lines_before = count_of("\n", process.out());
+  const size_t markers_before = count_of(marker_lines, process.out());
+  for (uint16_t id = 0; id < 400; ++id) inside.send(outgoing_frame(id));
+  inside.send(marker);  // Handled after all the others.
+  ASSERT_TRUE(eventually([&] { return count_of(marker_lines, process.out()) > markers_before; }));
+  const uint64_t writes = writes_of(process.pid()) - writes_before;
+  const size_t lines = count_of("\n", process.out()) - lines_before;
+  EXPECT_LT(writes * 10, lines) << writes << " writes for " << lines << " lines";
 }
 
 TEST_F(Standalone, APythonControllerBuiltFromTheIdlDrivesIt) {
