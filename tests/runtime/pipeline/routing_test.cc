@@ -316,9 +316,9 @@ TEST_F(Routing, EachLevelLogsItsOwnLinesAndThoseBelow) {
   }
 }
 
-using Entry = RuntimeFixture;
+using PacketEntry = RuntimeFixture;
 
-TEST_F(Entry, FramesFromTwoThreadsGetIdsOfTheirOwnInTheirOrder) {
+TEST_F(PacketEntry, FramesFromTwoThreadsNeverShareAnId) {
   rmt_log_level_set(P4_LOG_LEVEL_NONE);
   supply_action(RMT_TABLE_send_frame, [](phv_data_t& phv, const action_data_t&) {
     fields_set_value(phv, RMT_FIELD_INSTANCE_ipv4_srcAddr, static_cast<uint32_t>(phv.packet_id));
@@ -339,7 +339,7 @@ TEST_F(Entry, FramesFromTwoThreadsGetIdsOfTheirOwnInTheirOrder) {
   EXPECT_EQ(*ids.rbegin() - *ids.begin(), 2u * FRAMES - 1);
 }
 
-TEST_F(Entry, WithNoTransmitCallbackAFrameIsDroppedWithoutAWord) {
+TEST_F(PacketEntry, WithNoTransmitCallbackAFrameIsDroppedWithoutAWord) {
   rmt_log_level_set(P4_LOG_LEVEL_TRACE);
   rmt_transmit_register(nullptr);
   const bytes_t unsent = bytes_t(60, 1), later = bytes_t(60, 2);
