@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <csignal>
 
 #include "support/bytes.h"
@@ -9,6 +10,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using testing::HasSubstr;
 
 class Registry : public testing::Test {
@@ -79,8 +81,11 @@ TEST_F(Registry, RecordsOfTheWrongFormAreFailures) {
 
 TEST_F(Registry, AFrozenServerTimesOut) {
   redis.signal(SIGSTOP);
+  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(kelp_db_add_datapath(c, "dp", 1), KELP_DB_FAILURE);
+  const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(kelp_db_error(c), "the server did not answer in time");
+  EXPECT_TRUE(waited >= 1s && waited < 2s) << std::chrono::duration<double>(waited).count();
   redis.signal(SIGCONT);
   EXPECT_EQ(kelp_db_del_datapath(c, "dp"), KELP_DB_FAILURE) << "the late reply is not its answer";
 }

@@ -94,8 +94,11 @@ TEST_F(Listener, AFrozenRegistryDoesNotHoldUpAStop) {
   child_t process(tsw({LISTENER}));
   const tcp_t started(CONTROL_PORT);
   redis.signal(SIGSTOP);
+  const auto stopped = std::chrono::steady_clock::now();
   process.signal(SIGTERM);
   EXPECT_EQ(process.wait(), -SIGTERM);
+  // Connecting succeeds, since the kernel still accepts for it, and the command times out.
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(2));
 }
 
 TEST_F(Listener, SwitchesStartedTogetherDrawDifferentIds) {
