@@ -109,6 +109,33 @@ TEST_F(DeviceServices, EachPortMethodChangesItsOwnFlag) {
   }
 }
 
+// A refused write leaves the pipe's buffer as it was.
+TEST_F(DeviceServices, APacketBufferWriteFitsTheBufferAndTheBytesSent) {
+  pg_gbl_cfg& pipe = g_pg_gbl_cfg[2];
+  const auto count = [&](uint8_t byte) {
+    const std::lock_guard guard(pipe.cfg_mutex);
+    return std::count(pipe.pgen_buf.begin(), pipe.pgen_buf.end(), byte);
+  };
+  target.dev_pipe_id = 2;
+  const struct {
+    int32_t offset, size;
+    size_t sent;
+    int32_t status;
+  } cases[] = {
+      {0, 0, 0, 1},  {1, 16383, 16383, 1}, {-1, 1, 1, 1},    {16383, 1, 1, 1},     {0, 2, 1, 1},
+      {0, -1, 1, 1}, {0, 16384, 2, 1},     {16382, 1, 1, 0}, {0, 16383, 16383, 0},
+  };
+  std::vector<bool> written(PKTGEN_BUFFER_SIZE);
+  for (const auto& test : cases) {
+    SCOPED_TRACE(testing::Message() << test.offset << ", " << test.size << ", " << test.sent);
+    EXPECT_EQ(client().pktgen_write_pkt_buffer(0, target, test.offset, test.size,
+                                               std::string(test.sent, 'x')),
+              test.status);
+    if (test.status == 0) std::fill_n(written.begin() + test.offset, test.size, true);
+    EXPECT_EQ(count('x'), std::ranges::count(written, true));
+  }
+}
+
 TEST_F(DeviceServices, AnApplicationIsConfiguredFieldByFieldAndRuns) {
   target.dev_pipe_id = 1;
   res_pd_rpc::PktGenAppCfg_t cfg;
@@ -170,6 +197,10 @@ TEST_F(DeviceServices, OfSeveralControllersAtOnceExactlyOneAddsEachPort) {
   EXPECT_EQ(added, PORTS);
   EXPECT_EQ(rpc->devport_mgr.devport_mgr_remove_port(0, PORTS - 1), 0);
   EXPECT_EQ(rpc->devport_mgr.devport_mgr_remove_port(0, PORTS - 1), 20);
+  for (const int32_t beyond : {3649, -1, INT32_MAX}) {
+    EXPECT_EQ(rpc->devport_mgr.devport_mgr_add_port(0, beyond, 0, false, 0, 0, 0, 0), 20);
+    EXPECT_EQ(rpc->devport_mgr.devport_mgr_remove_port(0, beyond), 20);
+  }
 }
 
 }  // namespace
