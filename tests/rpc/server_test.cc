@@ -1,0 +1,42 @@
+// How the server routes a message by the service name in front of its method name.
+
+#include "rpc/server_fixture.h"
+
+namespace {
+
+using Server = RpcServer;
+
+bytes_t string(const std::string& text) { return big_endian(text.size(), 4) + text_bytes(text); }
+
+bytes_t message(int type, const std::string& name, const bytes_t& body) {
+  return hex("8001") + big_endian(type, 2) + string(name) + hex("00000007") + body;
+}
+
+// Thrift's multiplexer answers with a protocol error, then ends the connection.
+TEST_F(Server, AServiceNameIsMatchedExactly) {
+  constexpr int CALL = 1, EXCEPTION = 3, PROTOCOL_ERROR = 7;
+  const struct {
+    std::string name, refusal;
+  } cases[] = {
+      {"Tarpon:clean_all", "Unknown service: Tarpon. Did you forget to call registerProcessor()?"},
+      {"conn_mgr :init", "Unknown service: conn_mgr . Did you forget to call registerProcessor()?"},
+      {"tarpon_:clean_all",
+       "Unknown service: tarpon_. Did you forget to call registerProcessor()?"},
+      {"init",
+       "Non-multiplexed client request dropped. Did you forget to call defaultProcessor()?"},
+      {"conn_mgr:init:init", "Wrong number of tokens."},
+  };
+  for (const auto& [name, refusal] : cases) {
+    SCOPED_TRACE(name);
+    tcp_t peer(RPC_DEFAULT_PORT);
+    peer.send(message(CALL, name, hex("00")));
+    const bytes_t reply = message(EXCEPTION, name,
+                                  hex("0b0001") + string("TMultiplexedProcessor: " + refusal) +
+                                      hex("080002") + big_endian(PROTOCOL_ERROR, 4) + hex("00"));
+    EXPECT_EQ(peer.receive(reply.size()), reply);
+    EXPECT_TRUE(peer.is_closed_by_peer());
+  }
+  EXPECT_EQ(rpc->conn_mgr.verify_txn(0), 0);
+}
+
+}  // namespace
