@@ -157,6 +157,11 @@ std::string python_client(const std::string& mode) {
   return python.out();
 }
 
+// Names, order, field ids, wire types and requiredness, all of them.
+TEST(PythonClient, SeesTheServicesAndTypesThatControllersExpect) {
+  EXPECT_EQ(python_client("layout"), "");
+}
+
 TEST(PythonClient, WritesTheBytesThatOurClientWrites) {
   using namespace p4_pd_rpc;
   using namespace res_pd_rpc;
