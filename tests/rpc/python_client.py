@@ -81,10 +81,11 @@ def talk():
     show("learning", lambda: tables.set_learning_timeout(0, 0, 2000))
     show("devport", lambda: client("devport_mgr", protocol).devport_mgr_remove_port(0, 5))
 
-    # Methods that the service does not have.
+    # A handler that fails, then methods that the service does not have, the last with a
+    # sequence id that the reply must carry back.
+    show("handler", lambda: tables.ipv4_lpm_get_next_entry_handles(0, 0, 0, -1))
     show("mc", lambda: client("tarpon", protocol, "mc").clean_all(0, target))
     show("devport_mgr", lambda: client("conn_mgr", protocol, "devport_mgr").init())
-    show("handler", lambda: tables.ipv4_lpm_get_next_entry_handles(0, 0, 0, -1))
     protocol.writeMessageBegin("tarpon:Clean_all", TMessageType.CALL, -7)
     protocol.writeStructBegin("")
     protocol.writeFieldStop()

@@ -241,9 +241,9 @@ entry b'\tkey:\n\t\tipv4_dstAddr: 0x0a000000 (10 0 0 0),\t\n\tprefix_length:\n\t
 counter 0
 learning None
 devport 20
+handler TApplicationException 0 'std::bad_array_new_length'
 mc TApplicationException 1 "Invalid method name: 'clean_all'"
 devport_mgr TApplicationException 1 "Invalid method name: 'init'"
-handler TApplicationException 0 'std::bad_array_new_length'
 raw 'Clean_all' 3 -7 1 "Invalid method name: 'Clean_all'"
 after 0
 )");
