@@ -177,6 +177,37 @@ TEST_F(Tarpon, EveryCounterMethodReadsItsOwnCounter) {
   TARPON_TABLES(CHECK_COUNTERS)
 }
 
+// Handles that are not in use, sessions never opened, and a device and pipe of all ones.
+TEST_F(Tarpon, AFullTableAnswersAnAddWithMinusOne) {
+  table_t& table = tables_array[RMT_TABLE_check_packet_from_intranet];
+  target.dev_pipe_id = -1;
+  for (int handle = 0; handle < table.max_size; ++handle) {
+    EXPECT_EQ(client().check_packet_from_intranet_table_add_with_set_packet_from_intranet(
+                  SESSION, target, {}),
+              handle);
+  }
+  EXPECT_EQ(client().check_packet_from_intranet_table_add_with_set_packet_from_intranet(SESSION,
+                                                                                        target, {}),
+            -1);
+  for (const int handle : {5, 0}) {
+    EXPECT_EQ(client().check_packet_from_intranet_table_delete(SESSION, -1, handle), 0);
+  }
+  EXPECT_EQ(client().check_packet_from_intranet_table_add_with_set_packet_not_from_intranet(
+                SESSION, target, {}),
+            0);
+  EXPECT_EQ(client().check_packet_from_intranet_table_modify_with_set_packet_from_intranet(SESSION,
+                                                                                           -1, 5),
+            -1);
+
+  std::vector<int32_t> handles{7};
+  client().check_packet_from_intranet_get_next_entry_handles(handles, SESSION, -1, 3, 3);
+  EXPECT_THAT(handles, ElementsAre(4, 6, 7));
+  for (const auto& [after, n] : {std::pair(3, 0), std::pair(-1, 10), std::pair(31, 10)}) {
+    client().check_packet_from_intranet_get_next_entry_handles(handles, SESSION, -1, after, n);
+    EXPECT_THAT(handles, testing::IsEmpty()) << after << ", " << n;
+  }
+}
+
 TEST_F(Tarpon, AShortAddressOrABadPrefixLengthChangesNothing) {
   table_t& forward = tables_array[RMT_TABLE_forward];
   table_add_entry(forward, {.action_id = 1});
