@@ -12,6 +12,7 @@
 
 #include "idl/cpp/connection.h"
 #include "rpc/handlers.h"
+#include "rpc/protocol.h"
 #include "util/owned.h"
 #include "util/process.h"
 #include "util/thread.h"
@@ -56,7 +57,7 @@ const char* every_local_address() {
     auto& server = never_destroyed<server::TThreadedServer>(
         make_rpc_processor(),
         std::make_shared<persistent_server_socket_t>(every_local_address(), port),
-        rpc_transport_factory(), rpc_protocol_factory(),
+        rpc_transport_factory(), rpc_server_protocol_factory(),
         std::make_shared<concurrency::ThreadFactory>(/*detached=*/true));
     server.setConcurrentClientLimit(MAX_CONNECTIONS);
     server.serve();

@@ -1,5 +1,8 @@
-// How the server routes a message by the service name in front of its method name.
+// How the server reads a message, and routes it by the service name in front of its method name.
 
+#include <thrift/transport/TBufferTransports.h>
+
+#include "rpc/protocol.h"
 #include "rpc/server_fixture.h"
 
 namespace {
@@ -37,6 +40,45 @@ TEST_F(Server, AServiceNameIsMatchedExactly) {
     EXPECT_TRUE(peer.is_closed_by_peer());
   }
   EXPECT_EQ(rpc->conn_mgr.verify_txn(0), 0);
+}
+
+auto server_protocol(const bytes_t& input) {
+  const auto buffer = std::make_shared<apache::thrift::transport::TMemoryBuffer>();
+  buffer->write(input.data(), input.size());
+  return rpc_server_protocol_factory()->getProtocol(rpc_transport_factory()->getTransport(buffer));
+}
+
+TEST(ServerProtocol, AStringTakesMemoryForTheBytesSentNotForTheLengthAnnounced) {
+  using apache::thrift::transport::TTransportException;
+  const bytes_t announced = hex("00100000 616263");
+  const struct {
+    std::string name;
+    bytes_t input;
+    bool message;
+  } cases[] = {
+      {"a string", announced, false},
+      {"a method name", hex("80010001") + announced, true},
+      {"an unversioned method name", announced, true},
+  };
+  for (const auto& [name, input, message] : cases) {
+    const auto protocol = server_protocol(input);
+    std::string text;
+    apache::thrift::protocol::TMessageType type;
+    int32_t sequence;
+    EXPECT_THROW(
+        message ? protocol->readMessageBegin(text, type, sequence) : protocol->readString(text),
+        TTransportException)
+        << name;
+    EXPECT_LE(text.capacity(), RPC_MAX_STRING_SIZE / 8) << name;
+  }
+
+  bytes_t whole(RPC_MAX_STRING_SIZE);
+  for (size_t i = 0; i < whole.size(); ++i) whole[i] = i * 7 / 3;
+  std::string text;
+  server_protocol(big_endian(whole.size(), 4) + whole + hex("00000001 62"))->readBinary(text);
+  EXPECT_EQ(text, std::string(whole.begin(), whole.end()));
+  EXPECT_THROW(server_protocol(hex("00100001"))->readString(text),
+               apache::thrift::protocol::TProtocolException);
 }
 
 }  // namespace
