@@ -7,6 +7,7 @@
 
 #include "idl/cpp/connection.h"
 #include "netio/port.h"
+#include "rpc/protocol.h"
 #include "rpc/server.h"
 #include "runtime/pktgen/pktgen.h"
 #include "tsw/pd.h"
@@ -27,7 +28,7 @@ int discard_log(const char* format, ...) {
 }
 
 auto protocol_over(std::shared_ptr<TMemoryBuffer> buffer) {
-  return rpc_protocol_factory()->getProtocol(rpc_transport_factory()->getTransport(buffer));
+  return rpc_server_protocol_factory()->getProtocol(rpc_transport_factory()->getTransport(buffer));
 }
 
 // So that one input's generator and loops do not run on into the next.
