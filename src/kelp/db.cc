@@ -97,6 +97,10 @@ int kelp_db_get_listener(kelp_db_cxt_t& c, const std::string& name, kelp_tcp_ove
   return KELP_DB_SUCCESS;
 }
 
+int kelp_db_get_datapath(kelp_db_cxt_t& c, const std::string& name, kelp_config_t& config) {
+  return load_config(c, name, config);
+}
+
 int kelp_db_add_port(kelp_db_cxt_t& c, const std::string& name, const std::string& iface,
                      uint16_t port_num) {
   if (const int error = expect_datapath(c, name)) return error;

@@ -66,6 +66,7 @@ int kelp_db_del_datapath(kelp_db_cxt_t& c, const std::string& name);
 int kelp_db_set_listener(kelp_db_cxt_t& c, const std::string& name,
                          const kelp_tcp_over_ip_t& listener);
 int kelp_db_get_listener(kelp_db_cxt_t& c, const std::string& name, kelp_tcp_over_ip_t& listener);
+int kelp_db_get_datapath(kelp_db_cxt_t& c, const std::string& name, kelp_config_t& config);
 
 int kelp_db_add_port(kelp_db_cxt_t& c, const std::string& name, const std::string& iface,
                      uint16_t port_num);

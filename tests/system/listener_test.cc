@@ -90,6 +90,26 @@ TEST_F(Listener, ASecondSwitchOfTheSameNameNeverRemovesTheFirstsRecord) {
   EXPECT_EQ(redis.ask("GET kelp"), "first");
 }
 
+TEST_F(Listener, ALaterSwitchOfTheSameNameKeepsItsRecordWhenTheFirstStops) {
+  make_pairs();
+  child_t first(tsw({"--name=dp", "-l", "127.0.0.1:7001", "--pd-server=127.0.0.1:7101"}));
+  const tcp_t first_started(7001);
+  redis.ask("FLUSHALL");  // As a registry that keeps nothing does when it restarts.
+  child_t second(
+      tsw({"--name=dp", "-l", "127.0.0.1:7002", "--pd-server=127.0.0.1:7102", "-i", "veth2"}));
+  const tcp_t second_started(7002);
+  const std::string record = redis.ask("GET dp");
+
+  first.signal(SIGTERM);
+  EXPECT_EQ(first.wait(), -SIGTERM);
+  EXPECT_EQ(redis.ask("GET dp"), record);
+  EXPECT_EQ(redis.ask("SMEMBERS .dp.port_nums"), "1");
+
+  second.signal(SIGTERM);
+  EXPECT_EQ(second.wait(), -SIGTERM);
+  EXPECT_EQ(redis.ask("DBSIZE"), "0");
+}
+
 TEST_F(Listener, AFrozenRegistryDoesNotHoldUpAStop) {
   child_t process(tsw({LISTENER}));
   const tcp_t started(CONTROL_PORT);
