@@ -44,6 +44,8 @@ CALLS = [
     ("devport_mgr", "devport_mgr_add_port", 0, 5, 1, True, 2, 3, 4, 5),
 ]
 
+# The server's own limits.
+LIMITS = {"string_length_limit": 1 << 20, "container_length_limit": 65536}
 SERVICES = {"tarpon": tarpon, "conn_mgr": conn_mgr, "devport_mgr": devport_mgr}
 
 
@@ -68,7 +70,7 @@ def show(what, call):
 def talk():
     transport = TBufferedTransport(TSocket("127.0.0.1", 9090))
     transport.open()
-    protocol = TBinaryProtocol(transport)
+    protocol = TBinaryProtocol(transport, **LIMITS)
     tables = client("tarpon", protocol)
     target = DevTarget_t(0, 0)
 

@@ -12,13 +12,16 @@ from thrift.protocol.TMultiplexedProtocol import TMultiplexedProtocol
 from thrift.transport.TSocket import TSocket
 from thrift.transport.TTransport import TBufferedTransport
 
+# The server's own limits.
+LIMITS = {"string_length_limit": 1 << 20, "container_length_limit": 65536}
+
 transport = TBufferedTransport(TSocket("127.0.0.1", 9090))
 transport.open()
 
 
 def client_of(service):
     name = service.__name__.split(".")[-1]
-    return service.Client(TMultiplexedProtocol(TBinaryProtocol(transport), name))
+    return service.Client(TMultiplexedProtocol(TBinaryProtocol(transport, **LIMITS), name))
 
 
 # No argument is required, so each method answers a call that leaves them all out.
