@@ -150,7 +150,8 @@ int p4_pd_tarpon_mirroring_set_coalescing_sessions_offset(uint16_t offset);
 
 // Gathers digests of the id's egress clones behind `header` and a sequence number, and sends them
 // as one packet on reaching `min_pkt_size` bytes or after `timeout` seconds. Returns 1 for an id
-// without a session, a header above 16 bytes or a size above 1500.
+// without a session or above 65535, for a negative length, and for a header above 16 bytes or a
+// size above 1500.
 int p4_pd_tarpon_mirroring_add_coalescing_session(int mirror_id, int egress_port,
                                                   const uint8_t* header, int8_t header_length,
                                                   int16_t min_pkt_size, int8_t timeout);

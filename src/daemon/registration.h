@@ -20,5 +20,6 @@ class registration_t {
   kelp_db_ptr connection_;
 };
 
-// The exit hook: deletes the record if this process created it, and lets nothing be written after.
+// The exit hook: deletes the record if this process created it and the registry still holds it,
+// and lets nothing be written after.
 void clean_up();
