@@ -1,4 +1,5 @@
-// For the PD calls of tables that take masks or have meters. `tarpon` has neither.
+// Masks and meter settings, for the PD calls of tables that build masks or have meters. No call of
+// `tarpon` uses them.
 #pragma once
 
 #include "runtime/tables/stateful.h"

@@ -60,6 +60,7 @@ void assign(phv_data_t& phv, rmt_field_instance_t field, bytes_view_t value) {
   MODIFY_FIELD_GENERIC(phv, field, size, value.first(size), ALL_ONES);
 }
 
+// Adding all ones subtracts one at the field's width.
 void decrement_ttl(phv_data_t& phv) {
   ADD_TO_FIELD_GENERIC(phv, RMT_FIELD_INSTANCE_ipv4_ttl, PHV_WORD_SIZE, ALL_ONES);
 }
