@@ -21,7 +21,7 @@ void free_slots(void** slots) { std::free(slots); }
 // when there is no memory for them.
 owned<void*, free_slots> allocate_slots(int size) {
   void** const new_buffer = static_cast<void**>(std::calloc(size, sizeof(void*)));
-  if (new_buffer == nullptr) check_failed("new_buffer != ((void *)0)", __FILE__, __LINE__);
+  TSW_CHECK(new_buffer != nullptr);
   return owned<void*, free_slots>(new_buffer);
 }
 

@@ -35,22 +35,22 @@ void egress_cloning(const phv_data_t& phv, frame_t pkt_data) {
                     {PKT_INSTANCE_TYPE_EGRESS_CLONE, std::move(pkt_data), phv.packet_id});
 }
 
-void process_egress(egress_pipeline_t* pipeline, egress_pkt_t& record) {
-  phv_data_t& phv = pipeline->phv;
-  parser_parse_pkt(phv, record.pkt.pkt_data, pipeline->parse_state_start);
+void process_egress(egress_pipeline_t& pipeline, egress_pkt_t& record) {
+  phv_data_t& phv = pipeline.phv;
+  parser_parse_pkt(phv, record.pkt.pkt_data, pipeline.parse_state_start);
   parser_parse_metadata(phv, record.metadata, record.metadata_recirc);
-  TSW_CHECK(!fields_get_clone_spec(pipeline->phv));  // Queuing cleared it.
+  TSW_CHECK(!fields_get_clone_spec(phv));  // Queuing cleared it.
   fields_set_instance_type(phv, record.pkt.instance_type);
 
-  pipeline->table_entry_fn(phv);
+  pipeline.table_entry_fn(phv);
 
   if (fields_get_clone_spec(phv) != 0) {
     RMT_LOG(VERBOSE, "Egress mirroring\n");
-    egress_cloning(phv, pipeline->deparse_fn(phv));
+    egress_cloning(phv, pipeline.deparse_fn(phv));
     fields_set_clone_spec(phv, 0);
   }
   update_checksums(phv);
-  frame_t frame = pipeline->deparse_fn(phv);
+  frame_t frame = pipeline.deparse_fn(phv);
   if (phv.deparser_drop_signal) {
     RMT_LOG(VERBOSE, "dropping packet at egress\n");
     return;
@@ -69,7 +69,7 @@ void process_egress(egress_pipeline_t* pipeline, egress_pkt_t& record) {
 }
 
 [[noreturn]] void processing_loop_egress(egress_pipeline_t& pipeline) {
-  while (true) process_egress(&pipeline, *pipeline_dequeue(pipeline));
+  while (true) process_egress(pipeline, *pipeline_dequeue(pipeline));
 }
 
 egress_pipeline_t* pipeline_create(int id) {
