@@ -72,8 +72,7 @@ node_t* find_node(const cheap_trie_t& trie, bytes_view_t prefix, int width) {
 }  // namespace
 
 cheap_trie_ptr cheap_trie_create(int key_width_bytes) {
-  TSW_CHECK(key_width_bytes <= 64);
-  TSW_CHECK(key_width_bytes >= 0);
+  TSW_CHECK(key_width_bytes >= 0 && key_width_bytes <= 64);
   return cheap_trie_ptr(new cheap_trie_t{std::make_unique<node_t>(), key_width_bytes});
 }
 
