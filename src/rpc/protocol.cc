@@ -57,11 +57,23 @@ class server_protocol_t : public TVirtualProtocol<server_protocol_t, TBinaryProt
     text.clear();
     for (int32_t filled = 0; filled < size;) {
       const int32_t piece = std::min(size - filled, STRING_PIECE);
+      make_room(text, filled + piece);
       text.resize(filled + piece);
       trans_->readAll(reinterpret_cast<uint8_t*>(text.data() + filled), piece);
       filled += piece;
     }
     return size;
+  }
+
+  // Room for exactly `size` bytes. The library's own growth would double the capacity, ahead of
+  // bytes that a stalled peer never sends. Each growth copies what has arrived, so a string of
+  // 1 MiB is copied about eight times over; one of up to 64 KiB is not copied at all.
+  static void make_room(std::string& text, size_t size) {
+    if (text.capacity() >= size) return;
+    std::string larger;
+    larger.reserve(size);
+    larger = text;
+    text.swap(larger);
   }
 };
 

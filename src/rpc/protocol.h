@@ -1,7 +1,10 @@
 // The server's end of the binary protocol. A peer may announce a string of up to the limit and
-// then send nothing, so a string grows with the bytes that arrive rather than with the length
-// announced: an idle connection costs the server no more than what it was sent. Each connection's
-// thread has a protocol of its own.
+// then send nothing, so a string takes room as its bytes arrive, at most 64 KiB ahead of them,
+// rather than all that its length announces. Thrift's multiplexer and processors copy a method
+// name, though, and repeat it in a refusal: while that reply waits for a peer that does not read,
+// the connection holds five times the name. So an idle connection holds at most five times what it
+// was sent, and 64 KiB, of the server's heap; tests/rpc/server_test.cc measures both. Each
+// connection's thread has a protocol of its own.
 #pragma once
 
 #include <thrift/protocol/TProtocol.h>

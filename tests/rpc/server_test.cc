@@ -1,9 +1,17 @@
 // How the server reads a message, and routes it by the service name in front of its method name.
 
+#include <malloc.h>
 #include <thrift/transport/TBufferTransports.h>
+
+#include <fstream>
 
 #include "rpc/protocol.h"
 #include "rpc/server_fixture.h"
+#include "support/await.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -79,6 +87,95 @@ TEST(ServerProtocol, AStringTakesMemoryForTheBytesSentNotForTheLengthAnnounced) 
   EXPECT_EQ(text, std::string(whole.begin(), whole.end()));
   EXPECT_THROW(server_protocol(hex("00100001"))->readString(text),
                apache::thrift::protocol::TProtocolException);
+}
+
+// The heap that this process has in use, as its allocator counts it.
+int64_t heap_in_use() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
+#else
+  const struct mallinfo2 heap = mallinfo2();
+  return static_cast<int64_t>(heap.uordblks + heap.hblkhd);
+#endif
+}
+
+// While it lives, a socket's send buffer holds 16 KiB at most, as on a slow link: a reply that its
+// peer does not read stays with the thread that writes it. The setting is the sandbox's own.
+class small_send_buffers_t {
+ public:
+  small_send_buffers_t() : saved_(read()) { write("4096 16384 16384"); }
+  ~small_send_buffers_t() { write(saved_); }
+
+ private:
+  static constexpr const char* SETTING = "/proc/sys/net/ipv4/tcp_wmem";
+  static std::string read() {
+    std::string line;
+    std::getline(std::ifstream(SETTING), line);
+    return line;
+  }
+  static void write(const std::string& line) { std::ofstream(SETTING) << line << '\n'; }
+
+  std::string saved_;
+};
+
+// What the header of rpc/protocol.h promises of a peer that stops sending and reading: the server
+// holds the bytes of a string that have arrived and at most a piece more, and five times a method
+// name whose reply waits, but no more.
+TEST_F(Server, AStalledPeerCostsWhatItSentOrFiveTimesAMethodName) {
+  constexpr int CALL = 1, REPLY = 2;
+  constexpr int64_t PIECE = 64 * 1024, SLACK = 16 * 1024;
+  const bytes_t string_call = hex("8001 0001") + string("conn_mgr:echo") + hex("00000007 0b0001") +
+                              big_endian(RPC_MAX_STRING_SIZE, 4) + bytes_t(RPC_MAX_STRING_SIZE);
+  const std::string name(RPC_MAX_STRING_SIZE, 'n');
+  const std::pair<std::string, bytes_t> name_calls[] = {
+      {"no service", message(CALL, name, hex("00"))},
+      {"an unknown service", message(CALL, name.substr(2) + ":m", hex("00"))},
+      {"an unknown method", message(CALL, "tarpon:" + name.substr(7), hex("00"))},
+      {"a reply", message(REPLY, name, hex("00"))},
+      {"unversioned", string(name) + hex("01 00000007 00")},
+  };
+  const small_send_buffers_t slow_link;
+  const int64_t idle = heap_in_use();
+
+  // A connection that has answered a call, so that the server has made its own objects for it.
+  // What the server holds from then on is the cost of the bytes that the peer sends next.
+  struct peer_t {
+    tcp_t tcp{RPC_DEFAULT_PORT};
+    int64_t before;
+    int64_t held() const { return heap_in_use() - before; }
+  };
+  const auto connect = [&] {
+    EXPECT_TRUE(eventually([&] { return heap_in_use() <= idle + SLACK; }));  // The last one's gone.
+    peer_t peer;
+    peer.tcp.send(message(CALL, "conn_mgr:echo", hex("0b0001") + string("x") + hex("00")));
+    const bytes_t reply = message(REPLY, "echo", hex("00"));
+    EXPECT_EQ(peer.tcp.receive(reply.size()), reply);
+    peer.before = heap_in_use();
+    return peer;
+  };
+
+  const int64_t header = std::ssize(string_call) - RPC_MAX_STRING_SIZE;
+  for (const int64_t sent :
+       {int64_t{100'000}, 9 * PIECE + PIECE / 2, int64_t{RPC_MAX_STRING_SIZE} - 1}) {
+    SCOPED_TRACE(sent);
+    peer_t peer = connect();
+    peer.tcp.send(bytes_t(string_call.begin(), string_call.begin() + header + sent));
+    EXPECT_TRUE(eventually([&] {
+      const int64_t held = peer.held();
+      return held >= sent && held <= sent + PIECE;
+    })) << peer.held();
+  }
+
+  int64_t most = 0;
+  for (const auto& [what, call] : name_calls) {
+    SCOPED_TRACE(what);
+    peer_t peer = connect();
+    peer.tcp.send(call);
+    ASSERT_EQ(peer.tcp.receive(4).size(), 4u);  // The reply has begun, so its copies are made.
+    EXPECT_LE(peer.held(), 5 * std::ssize(call) + PIECE);
+    most = std::max(most, peer.held());
+  }
+  EXPECT_GT(most, 4 * RPC_MAX_STRING_SIZE);  // So five times is needed.
 }
 
 }  // namespace
