@@ -7,9 +7,11 @@ as_root() {
   if ((EUID == 0)); then "$@"; else sudo "$@"; fi
 }
 
+# install_missing_packages [PACKAGE...]    (by default those of scripts/packages)
 install_missing_packages() {
   local package missing=()
-  for package in $(sed 's/#.*//' scripts/packages); do
+  if (($# == 0)); then set -- $(sed 's/#.*//' scripts/packages); fi
+  for package in "$@"; do
     [[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] ||
       missing+=("$package")
   done

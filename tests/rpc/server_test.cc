@@ -8,6 +8,7 @@
 #include "rpc/protocol.h"
 #include "rpc/server_fixture.h"
 #include "support/await.h"
+#include "support/network.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
@@ -103,17 +104,12 @@ int64_t heap_in_use() {
 // peer does not read stays with the thread that writes it. The setting is the sandbox's own.
 class small_send_buffers_t {
  public:
-  small_send_buffers_t() : saved_(read()) { write("4096 16384 16384"); }
+  small_send_buffers_t() : saved_(read_file(SETTING)) { write("4096 16384 16384\n"); }
   ~small_send_buffers_t() { write(saved_); }
 
  private:
   static constexpr const char* SETTING = "/proc/sys/net/ipv4/tcp_wmem";
-  static std::string read() {
-    std::string line;
-    std::getline(std::ifstream(SETTING), line);
-    return line;
-  }
-  static void write(const std::string& line) { std::ofstream(SETTING) << line << '\n'; }
+  static void write(const std::string& line) { std::ofstream(SETTING) << line; }
 
   std::string saved_;
 };
@@ -124,8 +120,9 @@ class small_send_buffers_t {
 TEST_F(Server, AStalledPeerCostsWhatItSentOrFiveTimesAMethodName) {
   constexpr int CALL = 1, REPLY = 2;
   constexpr int64_t PIECE = 64 * 1024, SLACK = 16 * 1024;
-  const bytes_t string_call = hex("8001 0001") + string("conn_mgr:echo") + hex("00000007 0b0001") +
-                              big_endian(RPC_MAX_STRING_SIZE, 4) + bytes_t(RPC_MAX_STRING_SIZE);
+  const bytes_t string_call =
+      message(CALL, "conn_mgr:echo",
+              hex("0b0001") + big_endian(RPC_MAX_STRING_SIZE, 4) + bytes_t(RPC_MAX_STRING_SIZE));
   const std::string name(RPC_MAX_STRING_SIZE, 'n');
   const std::pair<std::string, bytes_t> name_calls[] = {
       {"no service", message(CALL, name, hex("00"))},
